@@ -1,0 +1,56 @@
+#include "base/LPath.h"
+
+namespace sonetto {
+
+namespace {
+size_t LastSeparator(std::string_view path) {
+    return path.find_last_of("/\\");
+}
+
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+} // namespace
+
+std::string_view LPathExtension(std::string_view path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos)
+        return {};
+    const size_t sep = LastSeparator(path);
+    if (sep != std::string_view::npos && sep > dot)
+        return {};
+    return path.substr(dot);
+}
+
+bool LPathExtensionIs(std::string_view path, std::string_view extension) {
+    return LEqualsNoCase(LPathExtension(path), extension);
+}
+
+std::string_view LPathFileName(std::string_view path) {
+    const size_t sep = LastSeparator(path);
+    return sep == std::string_view::npos ? path : path.substr(sep + 1);
+}
+
+std::string_view LPathFolder(std::string_view path) {
+    const size_t sep = LastSeparator(path);
+    return sep == std::string_view::npos ? std::string_view{} : path.substr(0, sep);
+}
+
+std::string LPathJoin(std::string_view folder, std::string_view name) {
+    std::string joined(folder);
+    if (!joined.empty() && joined.back() != '/' && joined.back() != '\\')
+        joined += '/';
+    joined += name;
+    return joined;
+}
+
+bool LEqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+} // namespace sonetto

@@ -1,0 +1,34 @@
+#pragma once
+// Small path helpers shared by every file-handling part of the program.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace sonetto {
+
+// The longest path the program stores or passes on; longer paths are refused by callers rather
+// than cut into the name of another file.
+inline constexpr size_t kMaxPathChars = 259;
+
+// The extension of a file name: the text from the last "." that follows the last "/" or "\",
+// the dot included ("song.mp3" gives ".mp3"); empty when the name has no such dot.
+std::string_view LPathExtension(std::string_view path);
+
+// True when both extensions are equal without regard to ASCII case.
+bool LPathExtensionIs(std::string_view path, std::string_view extension);
+
+// The file name after the last "/" or "\".
+std::string_view LPathFileName(std::string_view path);
+
+// The folder part, without the final separator ("" for a bare name).
+std::string_view LPathFolder(std::string_view path);
+
+// Joins a folder and a name with one separator: none is added when the folder is empty or already
+// ends in "/" or "\".
+std::string LPathJoin(std::string_view folder, std::string_view name);
+
+// Compares two texts without regard to ASCII case.
+bool LEqualsNoCase(std::string_view a, std::string_view b);
+
+} // namespace sonetto

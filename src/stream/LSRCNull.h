@@ -1,0 +1,17 @@
+#pragma once
+// The empty source: 11025 Hz mono, state 1, reads zeros, has no length.
+
+#include "stream/LSoundSourceBase.h"
+
+namespace sonetto {
+
+class LSRCNull final : public LSoundSourceBase {
+public:
+    LSRCNull();
+
+    void Read(LSample* buffer, int32_t frames) override;
+    int32_t GetPositionSample() override { return 0; }
+    int32_t GetEndSample() override { return 0; }
+};
+
+} // namespace sonetto

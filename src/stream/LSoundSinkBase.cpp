@@ -1,0 +1,18 @@
+#include "stream/LSoundSinkBase.h"
+
+#include "base/LTrace.h"
+
+namespace sonetto {
+
+LSoundSinkBase::LSoundSinkBase(int32_t sampleRate, uint8_t channels)
+    : m_sampleRate(sampleRate), m_channels(channels) {
+    if (m_channels == 0) {
+        LTRACE("LSoundSinkBase::LSoundSinkBase nChans == 0");
+        m_channels = 1;
+        m_state = kSinkUnusable;
+    }
+}
+
+void LSoundSinkBase::Seek(int32_t) {}
+
+} // namespace sonetto

@@ -1,0 +1,46 @@
+#pragma once
+// Sound sinks accept frames. Releasing the last handle of a sink finishes its output (closes the
+// file, patches a header, turns the written cut into a document's content).
+
+#include <cstdint>
+
+#include "base/LRef.h"
+#include "stream/LSampleFormat.h"
+
+namespace sonetto {
+
+// State flags of a sink.
+enum LSinkState : uint8_t {
+    kSinkUnusable = 0x01,    // 0 channels were given, or the output could not be created
+    kSinkWriteFailed = 0x02, // a write did not reach the output (disk full, broken pipe)
+};
+
+class LSoundSinkBase : public LRefCounted {
+public:
+    // 0 channels become 1 and mark the sink unusable.
+    LSoundSinkBase(int32_t sampleRate, uint8_t channels);
+
+    // Consumes frames * channels words and advances the position by `frames`.
+    virtual void Write(const LSample* buffer, int32_t frames) = 0;
+    virtual void Seek(int32_t frame);
+
+    int32_t GetPosition() const { return m_position; }
+    int32_t GetSampleRate() const { return m_sampleRate; }
+    uint8_t GetChannels() const { return m_channels; }
+    uint8_t GetState() const { return m_state; }
+    bool IsUsable() const { return (m_state & kSinkUnusable) == 0; }
+    // True when nothing has gone wrong so far, neither at opening nor while writing.
+    bool IsOk() const { return m_state == 0; }
+
+protected:
+    void SetPosition(int32_t position) { m_position = position; }
+    void AddState(uint8_t flags) { m_state = static_cast<uint8_t>(m_state | flags); }
+
+private:
+    int32_t m_position = 0;
+    int32_t m_sampleRate;
+    uint8_t m_channels;
+    uint8_t m_state = 0;
+};
+
+} // namespace sonetto

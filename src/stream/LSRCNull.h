@@ -1,5 +1,6 @@
 #pragma once
-// The empty source: 11025 Hz mono, state 1, reads zeros, has no length.
+// The empty source: 11025 Hz mono, state 1, reads zeros, has no length. Openers that fail return
+// one with the state that says why (a file that cannot be opened, a damaged file, ...).
 
 #include "stream/LSoundSourceBase.h"
 
@@ -7,7 +8,7 @@ namespace sonetto {
 
 class LSRCNull final : public LSoundSourceBase {
 public:
-    LSRCNull();
+    explicit LSRCNull(uint8_t state = kSourceEmpty);
 
     void Read(LSample* buffer, int32_t frames) override;
     int32_t GetPositionSample() override { return 0; }

@@ -6,8 +6,8 @@
 
 namespace sonetto {
 
-LSRCNull::LSRCNull() : LSoundSourceBase(11025, 1, kWidePeakBound) {
-    SetState(kSourceEmpty);
+LSRCNull::LSRCNull(uint8_t state) : LSoundSourceBase(11025, 1, kWidePeakBound) {
+    SetState(state);
 }
 
 void LSRCNull::Read(LSample* buffer, int32_t frames) {

@@ -21,7 +21,8 @@ TEST(LRef, LastReferenceDestroysTheObject) {
         EXPECT_EQ(a->GetRefCount(), 2);
         a.Reset();
         EXPECT_EQ(deaths, 0);
-        b = b; // self-assignment keeps it alive
+        LRef<Counted>& alias = b;
+        b = alias; // self-assignment keeps it alive
         EXPECT_EQ(b->GetRefCount(), 1);
     }
     EXPECT_EQ(deaths, 1);

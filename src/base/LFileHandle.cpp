@@ -1,0 +1,113 @@
+#include "base/LFileHandle.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace sonetto {
+
+LFileHandle::LFileHandle(LFileHandle&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+LFileHandle& LFileHandle::operator=(LFileHandle&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+LFileHandle LFileHandle::Adopt(int fd) {
+    LFileHandle handle;
+    handle.m_fd = fd;
+    return handle;
+}
+
+bool LFileHandle::Open(const std::string& path, Mode mode) {
+    Close();
+    int flags = O_CLOEXEC;
+    switch (mode) {
+    case Mode::Read:
+        flags |= O_RDONLY;
+        break;
+    case Mode::ReadWrite:
+        flags |= O_RDWR | O_CREAT;
+        break;
+    case Mode::CreateAlways:
+        flags |= O_RDWR | O_CREAT | O_TRUNC;
+        break;
+    case Mode::CreateNew:
+        flags |= O_RDWR | O_CREAT | O_EXCL;
+        break;
+    }
+    do {
+        m_fd = ::open(path.c_str(), flags, 0666);
+    } while (m_fd < 0 && errno == EINTR);
+    if (m_fd >= 0 && mode == Mode::Read) {
+        // A folder opens for reading but is not a file to read from.
+        struct stat info {};
+        if (fstat(m_fd, &info) != 0 || S_ISDIR(info.st_mode))
+            Close();
+    }
+    return m_fd >= 0;
+}
+
+void LFileHandle::Close() {
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+}
+
+size_t LFileHandle::ReadAt(int64_t offset, void* buffer, size_t bytes) const {
+    if (m_fd < 0 || offset < 0)
+        return 0;
+    size_t done = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (done < bytes) {
+        const ssize_t n = ::pread(m_fd, out + done, bytes - done,
+                                  static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+bool LFileHandle::WriteAt(int64_t offset, const void* buffer, size_t bytes) const {
+    if (m_fd < 0 || offset < 0)
+        return false;
+    size_t done = 0;
+    const auto* in = static_cast<const char*>(buffer);
+    while (done < bytes) {
+        const ssize_t n = ::pwrite(m_fd, in + done, bytes - done,
+                                   static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+int64_t LFileHandle::Size() const {
+    struct stat info {};
+    if (m_fd < 0 || fstat(m_fd, &info) != 0)
+        return -1;
+    return static_cast<int64_t>(info.st_size);
+}
+
+bool LFileHandle::Truncate(int64_t size) const {
+    if (m_fd < 0 || size < 0)
+        return false;
+    int result;
+    do {
+        result = ::ftruncate(m_fd, static_cast<off_t>(size));
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+} // namespace sonetto

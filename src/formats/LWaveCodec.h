@@ -1,0 +1,60 @@
+#pragma once
+// The codec table for compressed WAV data: for each format tag the program reads or writes itself,
+// a decoder to framework samples and, where it can be written, an encoder from 16-bit PCM.
+//
+// Both work like a stream converter: they take whole blocks of input (blockAlign bytes, or one
+// frame of 16-bit PCM for encoders), keep whatever state the codec carries from block to block, and
+// report how much input they used and how much output they made. A caller keeps the unused input
+// and offers it again with more.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "formats/LWaveFormat.h"
+#include "stream/LSampleFormat.h"
+
+namespace sonetto {
+
+struct LCodecResult {
+    size_t bytesUsed = 0; // input consumed (bytes for decoders, frames for encoders)
+    size_t made = 0;      // output produced (frames for decoders, bytes for encoders)
+    bool error = false;   // the input could not be decoded (damaged data)
+};
+
+class LWaveDecoder {
+public:
+    virtual ~LWaveDecoder() = default;
+    // Input bytes that decode to at most `frames` frames, in whole blocks; 0 when the codec cannot
+    // produce that few.
+    virtual size_t InputBytesFor(size_t frames) const = 0;
+    // Decodes whole blocks of `in` into `out` (at most `outFrames` frames, framework samples,
+    // interleaved). With `end` set, a trailing partial block is decoded as far as it goes.
+    virtual LCodecResult Decode(const uint8_t* in, size_t inBytes, LSample* out, size_t outFrames,
+                                bool end) = 0;
+    // Forgets all state carried between blocks (before a seek).
+    virtual void Reset() = 0;
+    // The largest sample magnitude the decoder can produce (float data may exceed full scale).
+    virtual int32_t GetPeakBound() const { return FullScale; }
+};
+
+class LWaveEncoder {
+public:
+    virtual ~LWaveEncoder() = default;
+    // Output bytes that `frames` frames of input can produce at most.
+    virtual size_t OutputBytesFor(size_t frames) const = 0;
+    // Encodes whole blocks of `frames` frames of 16-bit PCM (interleaved) into `out` (at most
+    // `outBytes`). With `end` set, a trailing partial block is padded and written.
+    virtual LCodecResult Encode(const int16_t* in, size_t frames, uint8_t* out, size_t outBytes,
+                                bool end) = 0;
+};
+
+class LWaveCodecTable {
+public:
+    // A decoder for the format, or nothing when the program has no codec for it.
+    static std::unique_ptr<LWaveDecoder> OpenDecoder(const LWaveFormat& format);
+    // An encoder from 16-bit PCM of the format's rate and channels, or nothing.
+    static std::unique_ptr<LWaveEncoder> OpenEncoder(const LWaveFormat& format);
+};
+
+} // namespace sonetto

@@ -1,0 +1,166 @@
+#include "formats/LWaveFile.h"
+
+#include <cstring>
+
+#include "base/LByteOrder.h"
+#include "base/LFileHandle.h"
+#include "base/LTrace.h"
+#include "formats/LSNKACMFile.h"
+#include "formats/LSNKPCMFile.h"
+#include "formats/LSRCACMWave.h"
+#include "formats/LSRCPCMFile.h"
+#include "stream/LSRCNull.h"
+
+namespace sonetto {
+
+namespace {
+
+constexpr uint32_t kMaxFmtBytes = 8192;
+constexpr uint32_t kMaxSampleRate = 196000;
+// The rate and channel converters handle mono and stereo; a file with more channels is refused
+// rather than handed on with a frame layout nothing downstream can follow.
+constexpr uint16_t kMaxChannels = 2;
+
+LSoundSource Failed(uint8_t state) {
+    return LSoundSource(new LSRCNull(state));
+}
+
+bool IdIs(const uint8_t* p, const char* id) {
+    return std::memcmp(p, id, 4) == 0;
+}
+
+// A chunk size as the walk may skip it: rounded up to even. Sizes that do not fit a signed 32-bit
+// count are damage, never a jump backwards or past any real file.
+bool SkipSize(const uint8_t* sizeBytes, int64_t& skip) {
+    const uint32_t size = LoadLE32(sizeBytes);
+    if (size >= 0x7FFFFFFFu)
+        return false;
+    skip = int64_t{size} + (size & 1);
+    return true;
+}
+
+// Finds the first chunk called `id` at or after `offset`; on success `offset` is its header.
+bool FindChunk(const LFileHandle& file, int64_t& offset, const char* id, uint8_t header[8]) {
+    for (;;) {
+        if (file.ReadAt(offset, header, 8) < 8)
+            return false;
+        if (IdIs(header, id))
+            return true;
+        int64_t skip = 0;
+        if (!SkipSize(header + 4, skip))
+            return false;
+        offset += 8 + skip;
+    }
+}
+
+// Finds the RIFF WAVE form; top-level chunks in front of it are skipped. On success `offset` is the
+// first byte inside the form.
+bool FindWaveForm(const LFileHandle& file, int64_t& offset) {
+    for (;;) {
+        uint8_t head[12];
+        if (file.ReadAt(offset, head, 12) < 12)
+            return false;
+        if (IdIs(head, "RIFF") && IdIs(head + 8, "WAVE")) {
+            offset += 12;
+            return true;
+        }
+        const int32_t size = static_cast<int32_t>(LoadLE32(head + 4));
+        const int64_t rounded = int64_t{size} + (size & 1);
+        if (rounded < 5)
+            return false;
+        offset += 8 + rounded;
+    }
+}
+
+} // namespace
+
+int LWaveFile::BytesPerSample(int bitsPerSample) {
+    if (bitsPerSample <= 8)
+        return 1;
+    if (bitsPerSample <= 16)
+        return 2;
+    if (bitsPerSample <= 24)
+        return 3;
+    return 4;
+}
+
+LSoundSource LWaveFile::OpenSource(const std::string& path) {
+    LFileHandle file;
+    if (!file.Open(path, LFileHandle::Mode::Read))
+        return Failed(kSourceOpenFailed);
+
+    int64_t offset = 0;
+    uint8_t header[8];
+    if (!FindWaveForm(file, offset) || !FindChunk(file, offset, "fmt ", header)) {
+        LTRACE("LWaveFile::OpenSource %s: no WAVE form with a fmt chunk", path.c_str());
+        return Failed(kSourceBadFormat);
+    }
+    const uint32_t fmtBytes = LoadLE32(header + 4);
+    if (fmtBytes < 16 || fmtBytes > kMaxFmtBytes)
+        return Failed(kSourceBadFormat);
+    uint8_t block[kMaxFmtBytes];
+    LWaveFormat format;
+    if (file.ReadAt(offset + 8, block, fmtBytes) < fmtBytes ||
+        !LWaveFormat::FromBytes(block, fmtBytes, format)) {
+        LTRACE("LWaveFile::OpenSource %s: damaged fmt chunk", path.c_str());
+        return Failed(kSourceBadFormat);
+    }
+    offset += 8 + fmtBytes + (fmtBytes & 1);
+
+    if (!FindChunk(file, offset, "data", header))
+        return Failed(kSourceBadFormat);
+    const uint32_t dataBytes = LoadLE32(header + 4);
+    const int64_t dataStart = offset + 8;
+
+    if (format.channels < 1 || format.channels > kMaxChannels || format.samplesPerSec < 1 ||
+        format.samplesPerSec > kMaxSampleRate) {
+        LTRACE("LWaveFile::OpenSource %s: %u channels at %u Hz", path.c_str(), format.channels,
+               format.samplesPerSec);
+        return Failed(kSourceBadFormat);
+    }
+    const auto rate = static_cast<int32_t>(format.samplesPerSec);
+    const auto channels = static_cast<uint8_t>(format.channels);
+
+    if (format.formatTag != kWaveFormatPcm) {
+        if (format.blockAlign == 0)
+            return Failed(kSourceBadFormat);
+        return LSoundSource(new LSRCACMWave(std::move(file), format, dataStart, dataBytes));
+    }
+    switch (BytesPerSample(format.bitsPerSample)) {
+    case 1:
+        return LSoundSource(
+            new LSRCPCMFile8(std::move(file), dataStart, dataBytes, rate, channels));
+    case 2:
+        return LSoundSource(
+            new LSRCPCMFile16(std::move(file), dataStart, dataBytes, rate, channels));
+    case 3:
+        return LSoundSource(
+            new LSRCPCMFile24(std::move(file), dataStart, dataBytes, rate, channels));
+    default:
+        return LSoundSource(
+            new LSRCPCMFile32(std::move(file), dataStart, dataBytes, rate, channels));
+    }
+}
+
+LSoundSink LWaveFile::OpenSink(const std::string& path, int32_t sampleRate, int32_t startFrame,
+                               int bitsPerSample, uint8_t channels) {
+    switch (BytesPerSample(bitsPerSample)) {
+    case 1:
+        return LSoundSink(new LSNKPCMFile8(path, sampleRate, startFrame, channels));
+    case 2:
+        return LSoundSink(new LSNKPCMFile16(path, sampleRate, startFrame, channels));
+    case 3:
+        return LSoundSink(new LSNKPCMFile24(path, sampleRate, startFrame, channels));
+    default:
+        return LSoundSink(new LSNKPCMFile32(path, sampleRate, startFrame, channels));
+    }
+}
+
+LSoundSink LWaveFile::OpenSink(const std::string& path, const LWaveFormat& format) {
+    if (format.formatTag == kWaveFormatPcm)
+        return OpenSink(path, static_cast<int32_t>(format.samplesPerSec), 0, format.bitsPerSample,
+                        static_cast<uint8_t>(std::min<uint16_t>(format.channels, 255)));
+    return LSoundSink(new LSNKACMFile(path, format));
+}
+
+} // namespace sonetto

@@ -39,41 +39,64 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
               static_cast<std::streamsize>(bytes.size()));
 }
 
-int RunProgram(const std::vector<std::string>& argv, std::string* output) {
+LRunningProgram::LRunningProgram(const std::vector<std::string>& argv, bool captureOutput) {
+    if (argv.empty())
+        return;
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
     int pipeFds[2] = {-1, -1};
+    if (captureOutput && pipe2(pipeFds, O_CLOEXEC) != 0)
+        return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (output) {
-        if (pipe(pipeFds) != 0)
-            return -1;
+    if (captureOutput)
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-    }
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (output) {
+    if (captureOutput) {
         close(pipeFds[1]);
-        if (spawned == 0) {
-            char chunk[65536];
-            ssize_t n;
-            while ((n = read(pipeFds[0], chunk, sizeof chunk)) > 0)
-                output->append(chunk, static_cast<size_t>(n));
-        }
-        close(pipeFds[0]);
+        if (spawned == 0)
+            m_outputFd = pipeFds[0];
+        else
+            close(pipeFds[0]);
     }
-    if (spawned != 0)
+    if (spawned == 0)
+        m_pid = pid;
+}
+
+LRunningProgram::~LRunningProgram() {
+    if (m_pid > 0 || m_outputFd >= 0)
+        Wait();
+}
+
+int LRunningProgram::Wait(std::string* output) {
+    if (m_outputFd >= 0) {
+        // Read to the end first: a program blocked on a full pipe would never exit.
+        char chunk[65536];
+        ssize_t n;
+        while ((n = read(m_outputFd, chunk, sizeof chunk)) > 0)
+            if (output)
+                output->append(chunk, static_cast<size_t>(n));
+        close(m_outputFd);
+        m_outputFd = -1;
+    }
+    if (m_pid <= 0)
         return -1;
     int status = 0;
+    const pid_t pid = m_pid;
+    m_pid = -1;
     if (waitpid(pid, &status, 0) < 0)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunProgram(const std::vector<std::string>& argv, std::string* output) {
+    LRunningProgram program(argv, output != nullptr);
+    return program.Wait(output);
 }
 
 bool HaveProgram(const std::string& name) {

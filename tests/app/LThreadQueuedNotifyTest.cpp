@@ -1,0 +1,101 @@
+#include "app/LThreadQueuedNotify.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "app/LHeadlessNotifyOwner.h"
+#include "app/LHeadlessProgress.h"
+
+namespace sonetto {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Records on which thread each notice arrived.
+class RecordingNotify : public LThreadQueuedNotify {
+public:
+    using LThreadQueuedNotify::LThreadQueuedNotify;
+    std::vector<std::thread::id> arrivals;
+    std::function<void()> onArrival;
+
+protected:
+    void OnNotify() override {
+        arrivals.push_back(std::this_thread::get_id());
+        if (onArrival)
+            onArrival();
+    }
+};
+
+TEST(LThreadQueuedNotify, NoticeFromAWorkerRunsOnTheOwningThreadWhenItPumps) {
+    RecordingNotify notify;
+    std::thread worker([&] {
+        for (int i = 0; i < 3; ++i)
+            notify.Notify();
+    });
+    worker.join();
+    // Nothing runs behind the owner's back; the process framework's pump delivers.
+    EXPECT_TRUE(notify.arrivals.empty());
+    LHeadlessProgress progress("Working");
+    progress.Open(nullptr, [](LProgressDialog& dialog) { return !dialog.IsCancelled(); });
+    ASSERT_EQ(notify.arrivals.size(), 3u);
+    for (const std::thread::id id : notify.arrivals)
+        EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST(LThreadQueuedNotify, NoticesQueuedForAGoneObjectAreDropped) {
+    LHeadlessNotifyOwner owner;
+    bool ranAfter = false;
+    {
+        RecordingNotify notify(owner);
+        std::thread worker([&] { notify.Notify(); });
+        worker.join();
+        EXPECT_EQ(owner.PendingCount(), 1u);
+    }
+    RecordingNotify later(owner);
+    later.onArrival = [&] { ranAfter = true; };
+    later.Notify();
+    owner.Pump(); // the first notice goes nowhere, the second arrives
+    EXPECT_TRUE(ranAfter);
+    EXPECT_EQ(owner.PendingCount(), 0u);
+}
+
+TEST(LThreadQueuedNotify, HandlerPostingAgainWaitsForTheNextPump) {
+    LHeadlessNotifyOwner owner;
+    RecordingNotify notify(owner);
+    notify.onArrival = [&] {
+        if (notify.arrivals.size() < 3)
+            notify.Notify();
+    };
+    notify.Notify();
+    owner.Pump();
+    EXPECT_EQ(notify.arrivals.size(), 1u);
+    owner.Pump();
+    owner.Pump();
+    owner.Pump();
+    EXPECT_EQ(notify.arrivals.size(), 3u);
+}
+
+TEST(LThreadQueuedNotify, WaitTimeWakesForANoticeAndRunsIt) {
+    LHeadlessProgress progress("Waiting");
+    RecordingNotify notify;
+    // The notice's handler cancels, as a handler may close the window of the operation.
+    notify.onArrival = [&] { progress.RequestCancel(); };
+    int waited = -1;
+    std::thread worker([&] {
+        std::this_thread::sleep_for(30ms);
+        notify.Notify();
+    });
+    progress.Open(nullptr, [&](LProgressDialog& dialog) {
+        waited = dialog.WaitTime(10000);
+        return true;
+    });
+    worker.join();
+    EXPECT_EQ(waited, 1);
+    EXPECT_EQ(notify.arrivals.size(), 1u);
+}
+
+} // namespace
+} // namespace sonetto

@@ -9,26 +9,15 @@
 #include <thread>
 #include <vector>
 
+#include "LRecordingNotify.h"
 #include "app/LHeadlessProgress.h"
-#include "app/LThreadQueuedNotify.h"
 
 namespace sonetto {
 namespace {
 
 using namespace std::chrono_literals;
 
-class RecordingNotify : public LThreadQueuedNotify {
-public:
-    std::vector<std::thread::id> arrivals;
-    std::function<void()> onArrival;
-
-protected:
-    void OnNotify() override {
-        arrivals.push_back(std::this_thread::get_id());
-        if (onArrival)
-            onArrival();
-    }
-};
+using test::LRecordingNotify;
 
 // A real application object and event loop, as the editor runs them.
 class QtLoop : public ::testing::Test {
@@ -42,7 +31,7 @@ protected:
 
 TEST_F(QtLoop, NoticesFromAWorkerArriveThroughTheEventLoop) {
     EXPECT_EQ(&LNotifyOwner::ForCurrentThread(), &owner);
-    RecordingNotify notify;
+    LRecordingNotify notify;
     notify.onArrival = [&] {
         if (notify.arrivals.size() == 3)
             QCoreApplication::quit();
@@ -63,25 +52,15 @@ TEST_F(QtLoop, NoticesFromAWorkerArriveThroughTheEventLoop) {
 
 TEST_F(QtLoop, ProgressWaitsPumpTheEventLoop) {
     LHeadlessProgress progress("Waiting");
-    RecordingNotify notify;
-    notify.onArrival = [&] { progress.RequestCancel(); };
+    LRecordingNotify notify;
     bool timerRan = false;
     QTimer::singleShot(0, &app, [&] { timerRan = true; });
-    std::thread worker([&] {
-        std::this_thread::sleep_for(30ms);
-        notify.Notify();
-    });
-    int waited = -1;
-    progress.Open(nullptr, [&](LProgressDialog& dialog) {
-        waited = dialog.WaitTime(10000);
-        return true;
-    });
-    worker.join();
-    EXPECT_EQ(waited, 1);
+    EXPECT_EQ(test::WaitTimeUntilNoticeCancels(progress, notify), 1);
     EXPECT_EQ(notify.arrivals.size(), 1u);
     EXPECT_TRUE(timerRan); // other events of the thread ran meanwhile
 
     // A plain wait runs its time out with the loop idle.
+    int waited = -1;
     const auto start = std::chrono::steady_clock::now();
     progress.Open(nullptr, [&](LProgressDialog& dialog) {
         waited = dialog.WaitTime(30);
@@ -93,7 +72,7 @@ TEST_F(QtLoop, ProgressWaitsPumpTheEventLoop) {
 
 TEST_F(QtLoop, NoticesForAGoneObjectAreDropped) {
     {
-        RecordingNotify notify;
+        LRecordingNotify notify;
         notify.onArrival = [] { ADD_FAILURE() << "a destroyed notify object was called"; };
         notify.Notify();
     }

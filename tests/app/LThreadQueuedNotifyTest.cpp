@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "LRecordingNotify.h"
 #include "app/LHeadlessNotifyOwner.h"
 #include "app/LHeadlessProgress.h"
 
@@ -14,23 +15,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Records on which thread each notice arrived.
-class RecordingNotify : public LThreadQueuedNotify {
-public:
-    using LThreadQueuedNotify::LThreadQueuedNotify;
-    std::vector<std::thread::id> arrivals;
-    std::function<void()> onArrival;
-
-protected:
-    void OnNotify() override {
-        arrivals.push_back(std::this_thread::get_id());
-        if (onArrival)
-            onArrival();
-    }
-};
+using test::LRecordingNotify;
 
 TEST(LThreadQueuedNotify, NoticeFromAWorkerRunsOnTheOwningThreadWhenItPumps) {
-    RecordingNotify notify;
+    LRecordingNotify notify;
     std::thread worker([&] {
         for (int i = 0; i < 3; ++i)
             notify.Notify();
@@ -49,12 +37,12 @@ TEST(LThreadQueuedNotify, NoticesQueuedForAGoneObjectAreDropped) {
     LHeadlessNotifyOwner owner;
     bool ranAfter = false;
     {
-        RecordingNotify notify(owner);
+        LRecordingNotify notify(owner);
         std::thread worker([&] { notify.Notify(); });
         worker.join();
         EXPECT_EQ(owner.PendingCount(), 1u);
     }
-    RecordingNotify later(owner);
+    LRecordingNotify later(owner);
     later.onArrival = [&] { ranAfter = true; };
     later.Notify();
     owner.Pump(); // the first notice goes nowhere, the second arrives
@@ -64,7 +52,7 @@ TEST(LThreadQueuedNotify, NoticesQueuedForAGoneObjectAreDropped) {
 
 TEST(LThreadQueuedNotify, HandlerPostingAgainWaitsForTheNextPump) {
     LHeadlessNotifyOwner owner;
-    RecordingNotify notify(owner);
+    LRecordingNotify notify(owner);
     notify.onArrival = [&] {
         if (notify.arrivals.size() < 3)
             notify.Notify();
@@ -80,20 +68,8 @@ TEST(LThreadQueuedNotify, HandlerPostingAgainWaitsForTheNextPump) {
 
 TEST(LThreadQueuedNotify, WaitTimeWakesForANoticeAndRunsIt) {
     LHeadlessProgress progress("Waiting");
-    RecordingNotify notify;
-    // The notice's handler cancels, as a handler may close the window of the operation.
-    notify.onArrival = [&] { progress.RequestCancel(); };
-    int waited = -1;
-    std::thread worker([&] {
-        std::this_thread::sleep_for(30ms);
-        notify.Notify();
-    });
-    progress.Open(nullptr, [&](LProgressDialog& dialog) {
-        waited = dialog.WaitTime(10000);
-        return true;
-    });
-    worker.join();
-    EXPECT_EQ(waited, 1);
+    LRecordingNotify notify;
+    EXPECT_EQ(test::WaitTimeUntilNoticeCancels(progress, notify), 1);
     EXPECT_EQ(notify.arrivals.size(), 1u);
 }
 

@@ -285,6 +285,10 @@ bool SettingsWriteText(std::string_view section, std::string_view name, std::str
         return false;
     }
     const std::string_view stored = UpToNul(text);
+    if (stored.size() > kMaxSettingTextChars)
+        LTRACE("LSettings::Write %.*s/%.*s is longer than %zu bytes and reads as its default",
+               static_cast<int>(section.size()), section.data(), static_cast<int>(name.size()),
+               name.data(), kMaxSettingTextChars);
     return UpdateFile("Write",
                       [&](LSettingsFile& file) { return file.Set(section, name, stored); });
 }

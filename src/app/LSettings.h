@@ -25,8 +25,8 @@
 
 namespace sonetto {
 
-// The longest text a read returns. A longer stored text reads as the default (the reads of this
-// store have always used a 260-byte buffer, and callers rely on the limit).
+// The longest text a read returns, in bytes. A longer stored text reads as the default (the reads
+// of this store have always used a 260-byte buffer, and callers rely on the limit).
 inline constexpr size_t kMaxSettingTextChars = 259;
 
 // Named values of the store, with the default their readers use. LSettingKeys.h lists them all.
@@ -59,8 +59,8 @@ struct LSettingName {
 std::string SettingsReadText(std::string_view section, std::string_view name,
                              std::string_view defaultText);
 
-// Stores a text as it is (up to its first NUL byte). False when the file could not be written or
-// a name is empty.
+// Stores a text as it is (up to its first NUL byte), even one too long to be read back. False when
+// the file could not be written or a name is empty.
 bool SettingsWriteText(std::string_view section, std::string_view name, std::string_view text);
 
 // The stored text read as a decimal number: leading blanks skipped, an optional "+" or "-", then

@@ -22,7 +22,10 @@ LSRCACMWave::LSRCACMWave(LFileHandle file, const LWaveFormat& format, int64_t da
         SetState(kSourceCodecFailed);
         return;
     }
-    const size_t inputBytes = m_decoder->InputBytesFor(kBlockFrames);
+    // The output buffer holds a block's frames even when a block is longer than a read.
+    m_framesPerBlock = static_cast<int64_t>(m_decoder->FramesPerBlock());
+    m_decodedCapacity = std::max<size_t>(kBlockFrames, m_decoder->FramesPerBlock());
+    const size_t inputBytes = m_decoder->InputBytesFor(m_decodedCapacity);
     if (inputBytes == 0) {
         SetState(kSourceCodecFailed);
         return;
@@ -34,12 +37,24 @@ LSRCACMWave::LSRCACMWave(LFileHandle file, const LWaveFormat& format, int64_t da
     if (dataBytes == 0xFFFFFFFFu)
         m_dataBytes = std::max<int64_t>(m_file.Size() - dataStart, 0);
     m_input.resize(inputBytes);
-    m_decoded.resize(static_cast<size_t>(kBlockFrames) * GetChannels());
+    m_decoded.resize(m_decodedCapacity * GetChannels());
 }
 
+// Codecs with fixed blocks count whole blocks exactly (a part block in proportion); others go by
+// the byte rate, which headers often round.
 int64_t LSRCACMWave::FramesOfBytes(int64_t bytes) const {
+    if (m_framesPerBlock > 0)
+        return bytes / m_blockAlign * m_framesPerBlock +
+               bytes % m_blockAlign * m_framesPerBlock / m_blockAlign;
     const int64_t rate = GetSampleRate();
     return (bytes / m_byteRate) * rate + ((bytes % m_byteRate) * rate) / m_byteRate;
+}
+
+int64_t LSRCACMWave::BytesOfFrame(int64_t frame) const {
+    if (m_framesPerBlock > 0)
+        return frame / m_framesPerBlock * m_blockAlign;
+    const int64_t rate = GetSampleRate();
+    return (frame / rate) * m_byteRate + ((frame % rate) * m_byteRate) / rate;
 }
 
 int32_t LSRCACMWave::GetEndSample() {
@@ -101,8 +116,8 @@ bool LSRCACMWave::Refill(int64_t stillWanted) {
     m_bytesRead += static_cast<int64_t>(got);
     m_inputPending += got;
 
-    LCodecResult result =
-        m_decoder->Decode(m_input.data(), m_inputPending, m_decoded.data(), kBlockFrames, false);
+    LCodecResult result = m_decoder->Decode(m_input.data(), m_inputPending, m_decoded.data(),
+                                            m_decodedCapacity, false);
     size_t used = std::min(result.bytesUsed, m_inputPending);
     const bool full = m_inputPending == m_input.size();
     if (result.error || (result.made == 0 && used == 0 && full)) {
@@ -111,9 +126,11 @@ bool LSRCACMWave::Refill(int64_t stillWanted) {
         used += (m_inputPending - used + 3) / 4;
     } else if (result.made == 0 && !full) {
         // The file is exhausted: let the codec finish a trailing partial block.
-        result =
-            m_decoder->Decode(m_input.data(), m_inputPending, m_decoded.data(), kBlockFrames, true);
-        used = result.made > 0 ? std::min(result.bytesUsed, m_inputPending) : m_inputPending;
+        result = m_decoder->Decode(m_input.data(), m_inputPending, m_decoded.data(),
+                                   m_decodedCapacity, true);
+        // A codec that finishes without saying what it took has taken everything.
+        used = result.made > 0 && result.bytesUsed > 0 ? std::min(result.bytesUsed, m_inputPending)
+                                                       : m_inputPending;
         if (result.made == 0) {
             m_inputPending = 0;
             m_endPosition = std::max<int64_t>(int64_t{m_position} - stillWanted, 0);
@@ -139,8 +156,7 @@ void LSRCACMWave::Seek(int32_t frame) {
     m_endPosition = -1;
     m_bytesRead = 0;
     if (frame > 0) {
-        const int64_t rate = GetSampleRate();
-        int64_t offset = (frame / rate) * m_byteRate + ((frame % rate) * m_byteRate) / rate;
+        int64_t offset = BytesOfFrame(frame);
         if (offset < m_dataBytes) {
             // Start a little early, on a block boundary, so a codec that carries state from block
             // to block has settled by the wanted frame.

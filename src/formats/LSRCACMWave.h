@@ -30,6 +30,7 @@ private:
     void ReadDecoded(LSample* out, int64_t frames);
     bool Refill(int64_t stillWanted);
     int64_t FramesOfBytes(int64_t bytes) const;
+    int64_t BytesOfFrame(int64_t frame) const;
 
     LFileHandle m_file;
     std::unique_ptr<LWaveDecoder> m_decoder;
@@ -38,6 +39,8 @@ private:
     int64_t m_bytesRead = 0; // data bytes taken from the file so far
     int64_t m_byteRate = 0;
     int64_t m_blockAlign = 1;
+    int64_t m_framesPerBlock = 0; // 0: blocks vary, positions go by the byte rate
+    size_t m_decodedCapacity = kBlockFrames;
 
     std::vector<uint8_t> m_input; // pending compressed bytes at the front
     size_t m_inputPending = 0;

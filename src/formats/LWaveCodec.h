@@ -36,6 +36,10 @@ public:
     virtual void Reset() = 0;
     // The largest sample magnitude the decoder can produce (float data may exceed full scale).
     virtual int32_t GetPeakBound() const { return FullScale; }
+    // Frames in each blockAlign-byte block when every block holds the same number (ADPCM, GSM,
+    // PCM-like data); 0 when blocks vary (MPEG). With it a seek lands on the exact frame of a block
+    // boundary instead of the byte-rate estimate, which is rounded in most headers.
+    virtual size_t FramesPerBlock() const { return 0; }
 };
 
 class LWaveEncoder {

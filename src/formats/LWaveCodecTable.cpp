@@ -1,15 +1,45 @@
 #include "formats/LWaveCodec.h"
 
+#include "formats/LGSMWaveCodec.h"
+#include "formats/LImaAdpcmCodec.h"
+#include "formats/LMsAdpcmCodec.h"
+#include "formats/LSampleWaveCodec.h"
+
 namespace sonetto {
 
-// Compressed formats join this table as their codecs are written; until then every compressed WAV
-// file is refused with the codec state.
-std::unique_ptr<LWaveDecoder> LWaveCodecTable::OpenDecoder(const LWaveFormat&) {
-    return nullptr;
+// The compressed formats the program reads and writes itself, in place of a system codec manager.
+std::unique_ptr<LWaveDecoder> LWaveCodecTable::OpenDecoder(const LWaveFormat& format) {
+    switch (format.formatTag) {
+    case kWaveFormatMsAdpcm:
+        return LMsAdpcmCodec::OpenDecoder(format);
+    case kWaveFormatImaAdpcm:
+        return LImaAdpcmCodec::OpenDecoder(format);
+    case kWaveFormatGsm610:
+        return LGSMWaveCodec::OpenDecoder(format);
+    case kWaveFormatALaw:
+    case kWaveFormatMuLaw:
+    case kWaveFormatIeeeFloat:
+    case kWaveFormatExtensible:
+        return LSampleWaveDecoder::Open(format);
+    default:
+        return nullptr;
+    }
 }
 
-std::unique_ptr<LWaveEncoder> LWaveCodecTable::OpenEncoder(const LWaveFormat&) {
-    return nullptr;
+std::unique_ptr<LWaveEncoder> LWaveCodecTable::OpenEncoder(const LWaveFormat& format) {
+    switch (format.formatTag) {
+    case kWaveFormatMsAdpcm:
+        return LMsAdpcmCodec::OpenEncoder(format);
+    case kWaveFormatImaAdpcm:
+        return LImaAdpcmCodec::OpenEncoder(format);
+    case kWaveFormatGsm610:
+        return LGSMWaveCodec::OpenEncoder(format);
+    case kWaveFormatALaw:
+    case kWaveFormatMuLaw:
+        return LG711WaveEncoder::Open(format);
+    default:
+        return nullptr;
+    }
 }
 
 } // namespace sonetto

@@ -22,7 +22,7 @@ LSample LVOXCoder::Decode(int code) {
     m_index = std::clamp(m_index, 0, 48);
     // The leak keeps the predictor within 64 steps of the largest size, far inside 32 bits.
     m_predictor = m_predictor + kStep[m_index] * kMultiplier[code & 15] - (m_predictor >> 6);
-    m_index += kIndexAdjust[code & 15];
+    m_index = std::clamp(m_index + kIndexAdjust[code & 15], 0, 48);
     return m_predictor;
 }
 
@@ -46,7 +46,7 @@ int LVOXCoder::Encode(LSample x) {
     if (d >= 33)
         code |= 1;
     m_predictor += kStep[m_index] * kMultiplier[code];
-    m_index += kIndexAdjust[code];
+    m_index = std::clamp(m_index + kIndexAdjust[code], 0, 48);
     return code;
 }
 

@@ -55,8 +55,8 @@ LSoundSource LAuFile::OpenSource(const std::string& path) {
     const int64_t dataStart = std::max<int64_t>(offset, kHeaderBytes);
     if (dataStart > fileSize || rate < 1 || rate > kMaxSampleRate || channels < 1 ||
         channels > kMaxChannels) {
-        LTRACE("LAuFile::OpenSource %s: offset %u, %u Hz, %u channels", path.c_str(), offset,
-               rate, channels);
+        LTRACE("LAuFile::OpenSource %s: offset %u, %u Hz, %u channels", path.c_str(), offset, rate,
+               channels);
         return Failed(kSourceBadFormat);
     }
     const LRawSampleCodec* codec = LRawSampleCodec::Find(CodecOfEncoding(encoding));
@@ -81,8 +81,9 @@ LSoundSink LAuFile::OpenSink(const std::string& path, int32_t sampleRate, uint8_
         std::memcpy(bytes.data(), ".snd", 4);
         StoreBE32(&bytes[4], kHeaderBytes);
         const int64_t data = sink.DataBytes();
-        StoreBE32(&bytes[8], final ? static_cast<uint32_t>(std::min<int64_t>(data, kUnknownSize - 1))
-                                   : kUnknownSize);
+        StoreBE32(&bytes[8], final
+                                 ? static_cast<uint32_t>(std::min<int64_t>(data, kUnknownSize - 1))
+                                 : kUnknownSize);
         StoreBE32(&bytes[12], 3);
         StoreBE32(&bytes[16], static_cast<uint32_t>(sampleRate));
         StoreBE32(&bytes[20], sink.GetChannels());

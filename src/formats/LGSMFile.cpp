@@ -12,8 +12,7 @@ constexpr size_t kBytes = LGSMFrame::kFrameBytes;
 } // namespace
 
 LGSMFileSource::LGSMFileSource(const std::string& path)
-    : LSoundSourceBase(8000, 1, kPeakBound),
-      m_bytes((kBlockFrames / kSamples + 1) * kBytes) {
+    : LSoundSourceBase(8000, 1, kPeakBound), m_bytes((kBlockFrames / kSamples + 1) * kBytes) {
     if (!m_file.Open(path, LFileHandle::Mode::Read)) {
         LTRACE("LGSMFileSource::LGSMFileSource cannot open %s", path.c_str());
         SetState(kSourceOpenFailed);
@@ -44,8 +43,8 @@ void LGSMFileSource::Read(LSample* buffer, int32_t frames) {
     while (p < stop) {
         LSample* out = buffer + (p - first);
         if (m_decodedIndex < kSamples) {
-            const size_t take =
-                static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kSamples - m_decodedIndex), stop - p));
+            const size_t take = static_cast<size_t>(
+                std::min<int64_t>(static_cast<int64_t>(kSamples - m_decodedIndex), stop - p));
             std::copy_n(m_decoded + m_decodedIndex, take, out);
             m_decodedIndex += take;
             p += static_cast<int64_t>(take);
@@ -56,8 +55,8 @@ void LGSMFileSource::Read(LSample* buffer, int32_t frames) {
                                                 static_cast<int64_t>(m_bytes.size() / kBytes));
         if (whole > 0) {
             const size_t want = static_cast<size_t>(whole) * kBytes;
-            const size_t got = m_file.ReadAt(m_nextFrame * static_cast<int64_t>(kBytes),
-                                             m_bytes.data(), want);
+            const size_t got =
+                m_file.ReadAt(m_nextFrame * static_cast<int64_t>(kBytes), m_bytes.data(), want);
             const size_t decoded = got / kBytes;
             for (size_t f = 0; f < decoded; ++f)
                 m_decoder.DecodeNormal(m_bytes.data() + f * kBytes, out + f * kSamples);

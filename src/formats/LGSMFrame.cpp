@@ -254,9 +254,8 @@ void LGSMFrame::Encode(const LSample* in, LGSMParameters& p) {
         const int shift = Norm(L_ACF[0]);
         int16_t ACF[9], P[9], K[9];
         for (int k = 0; k < 9; ++k)
-            ACF[k] = static_cast<int16_t>(static_cast<int32_t>(static_cast<uint32_t>(L_ACF[k])
-                                                               << shift) >>
-                                          16);
+            ACF[k] = static_cast<int16_t>(
+                static_cast<int32_t>(static_cast<uint32_t>(L_ACF[k]) << shift) >> 16);
         for (int i = 1; i <= 7; ++i)
             K[9 - i] = ACF[i];
         for (int i = 0; i <= 8; ++i)

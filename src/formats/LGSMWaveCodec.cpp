@@ -137,7 +137,8 @@ LWaveFormat LGSMWaveCodec::StandardFormat(uint32_t sampleRate) {
     format.samplesPerSec = sampleRate;
     format.blockAlign = kBlockBytes;
     format.bitsPerSample = 0;
-    format.avgBytesPerSec = static_cast<uint32_t>(uint64_t{sampleRate} * kBlockBytes / kBlockSamples);
+    format.avgBytesPerSec =
+        static_cast<uint32_t>(uint64_t{sampleRate} * kBlockBytes / kBlockSamples);
     format.extra.resize(2);
     StoreLE16(format.extra.data(), kBlockSamples);
     return format;

@@ -12,12 +12,12 @@ namespace {
 constexpr int kMaxIndex = 88;
 
 constexpr int16_t kStep[kMaxIndex + 1] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
-    25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
-    88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,   253,   279,
-    307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,   876,   963,
-    1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
-    3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
+    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,   21,    23,
+    25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,   73,    80,
+    88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,  253,   279,
+    307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,  876,   963,
+    1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749, 3024,  3327,
+    3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493, 10442, 11487,
     12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 
 constexpr int kIndexStep[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
@@ -113,8 +113,8 @@ public:
                     break;
                 bytes = header + (left - header) / header * header;
             }
-            const size_t frames = DecodeBlock(in + result.bytesUsed, bytes,
-                                              out + result.made * m_channels);
+            const size_t frames =
+                DecodeBlock(in + result.bytesUsed, bytes, out + result.made * m_channels);
             if (frames == 0) {
                 result.error = true;
                 break;
@@ -183,8 +183,7 @@ public:
                     break;
                 take = left;
             }
-            result.made +=
-                EncodeBlock(in + result.bytesUsed * m_channels, take, out + result.made);
+            result.made += EncodeBlock(in + result.bytesUsed * m_channels, take, out + result.made);
             result.bytesUsed += take;
         }
         return result;
@@ -249,7 +248,8 @@ LWaveFormat LImaAdpcmCodec::StandardFormat(uint32_t sampleRate, uint16_t channel
     const uint32_t perChannel = sampleRate <= 11025 ? 256 : sampleRate <= 22050 ? 512 : 1024;
     format.blockAlign = static_cast<uint16_t>(perChannel * channels);
     const size_t samples = SamplesPerBlock(format.blockAlign, channels);
-    format.avgBytesPerSec = static_cast<uint32_t>(uint64_t{sampleRate} * format.blockAlign / samples);
+    format.avgBytesPerSec =
+        static_cast<uint32_t>(uint64_t{sampleRate} * format.blockAlign / samples);
     format.extra.resize(2);
     StoreLE16(format.extra.data(), static_cast<uint16_t>(samples));
     return format;

@@ -12,8 +12,8 @@ namespace {
 
 constexpr int32_t kAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614,
                                      768, 614, 512, 409, 307, 230, 230, 230};
-constexpr int16_t kStandardCoefficients[7][2] = {{256, 0},   {512, -256}, {0, 0},     {192, 64},
-                                                  {240, 0},   {460, -208}, {392, -232}};
+constexpr int16_t kStandardCoefficients[7][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
+                                                 {240, 0}, {460, -208}, {392, -232}};
 // A step grows by at most 3x per code; damaged data must not carry it past 32-bit arithmetic.
 constexpr int32_t kMaxDelta = 0x7FFFFF;
 
@@ -270,8 +270,8 @@ private:
             data[i / 2] = static_cast<uint8_t>(data[i / 2] | ((i & 1) ? code : code << 4));
         }
         if (count % 2)
-            data[count / 2] = static_cast<uint8_t>(data[count / 2] |
-                                                   state[0].Encode(state[0].Predict()));
+            data[count / 2] =
+                static_cast<uint8_t>(data[count / 2] | state[0].Encode(state[0].Predict()));
         return 7 * channels + bytes;
     }
 

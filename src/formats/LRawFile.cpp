@@ -12,9 +12,9 @@ LSoundSource LRawFile::OpenSource(const std::string& path, const LRawSettings& s
     if (!codec)
         return LSoundSource(new LSRCNull(kSourceEmpty));
     LFileHandle file(path, LFileHandle::Mode::Read);
-    return LSoundSource(new LRawFileDataSoundSource(
-        *codec, std::move(file), 0, LRawFileDataSoundSourceBase::kToEndOfFile,
-        settings.sampleRate, settings.channels));
+    return LSoundSource(new LRawFileDataSoundSource(*codec, std::move(file), 0,
+                                                    LRawFileDataSoundSourceBase::kToEndOfFile,
+                                                    settings.sampleRate, settings.channels));
 }
 
 LSoundSink LRawFile::OpenSink(const std::string& path, const LRawSettings& settings) {

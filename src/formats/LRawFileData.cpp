@@ -128,9 +128,8 @@ void LRawFileDataSoundSourceBase::ReadBlock(LSample* out, int32_t frames) {
     size_t got = 0;
     if (stop > start) {
         const size_t wanted = static_cast<size_t>(stop - start);
-        const size_t bytes =
-            m_file.ReadAt(m_dataStart + start * m_bytesPerFrame, m_buffer.data(),
-                          wanted * static_cast<size_t>(m_bytesPerFrame));
+        const size_t bytes = m_file.ReadAt(m_dataStart + start * m_bytesPerFrame, m_buffer.data(),
+                                           wanted * static_cast<size_t>(m_bytesPerFrame));
         got = bytes / static_cast<size_t>(m_bytesPerFrame);
         Convert(m_buffer.data(), out + lead * channels, got * channels);
     }
@@ -144,8 +143,7 @@ LRawFileDataSoundSinkBase::LRawFileDataSoundSinkBase(const std::string& path, in
                                                      HeaderWriter header)
     : LSoundSinkBase(sampleRate, channels),
       m_bytesPerFrame(static_cast<int64_t>(bytesPerSample) * GetChannels()),
-      m_header(std::move(header)),
-      m_buffer(static_cast<size_t>(kBlockFrames * m_bytesPerFrame)) {
+      m_header(std::move(header)), m_buffer(static_cast<size_t>(kBlockFrames * m_bytesPerFrame)) {
     if (!m_file.Open(path, LFileHandle::Mode::CreateAlways)) {
         LTRACE("LRawFileDataSoundSinkBase::LRawFileDataSoundSinkBase cannot create %s",
                path.c_str());

@@ -128,8 +128,8 @@ private:
 // The sink of one raw sample codec (1 to 6).
 class LRawFileDataSoundSink final : public LRawFileDataSoundSinkBase {
 public:
-    LRawFileDataSoundSink(const LRawSampleCodec& codec, const std::string& path,
-                          int32_t sampleRate, uint8_t channels, HeaderWriter header = {})
+    LRawFileDataSoundSink(const LRawSampleCodec& codec, const std::string& path, int32_t sampleRate,
+                          uint8_t channels, HeaderWriter header = {})
         : LRawFileDataSoundSinkBase(path, sampleRate, channels, codec.bytesPerSample,
                                     std::move(header)),
           m_encode(codec.encode) {}

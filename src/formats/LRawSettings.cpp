@@ -16,9 +16,8 @@ LRawSettings LRawSettings::Load(const LRawSettingsStore& store, std::string_view
     settings.sampleRate = store.ReadInteger(section, kSampleRateName, defaults.sampleRate);
     const int32_t channels = store.ReadInteger(section, kChannelsName, defaults.channels);
     settings.channels = static_cast<uint8_t>(channels <= 0 ? 1 : std::min(channels, 2));
-    settings.codec =
-        static_cast<uint8_t>(std::clamp(store.ReadInteger(section, kCodecName, defaults.codec), 0,
-                                        255));
+    settings.codec = static_cast<uint8_t>(
+        std::clamp(store.ReadInteger(section, kCodecName, defaults.codec), 0, 255));
     return settings;
 }
 
@@ -42,9 +41,9 @@ int64_t LRawSettingsDialog::ParseRate(std::string_view text) {
     return std::clamp<int64_t>(value, INT32_MIN, INT32_MAX);
 }
 
-bool LRawSettingsDialog::Accept(int codecSelection, std::string_view rateText,
-                                int channelSelection, LRawSettings& settings,
-                                LRawSettingsStore& store, std::string_view section) {
+bool LRawSettingsDialog::Accept(int codecSelection, std::string_view rateText, int channelSelection,
+                                LRawSettings& settings, LRawSettingsStore& store,
+                                std::string_view section) {
     const int64_t rate = ParseRate(rateText);
     if (rate < kMinRate || rate > kMaxRate)
         return false;

@@ -49,7 +49,7 @@ public:
     static constexpr std::string_view kCaption = "Codec Settings";
     static constexpr int kHelpTopic = 941;
     static constexpr std::array<std::string_view, kRawCodecCount> kCodecTexts = {
-        "Dialogic ADPCM",  "G711 uLaw",     "G711 aLaw",      "16 bit PCM (LE)",
+        "Dialogic ADPCM", "G711 uLaw",    "G711 aLaw",      "16 bit PCM (LE)",
         "8 bit unsigned", "8 bit signed", "16 bit PCM (BE)"};
     static constexpr std::array<std::string_view, 12> kRateTexts = {
         "6000",  "8000",  "11025", "16000", "22050", "32000",

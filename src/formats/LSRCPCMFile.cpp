@@ -21,8 +21,8 @@ int64_t LSRCPCMFileBase::LengthOf(const LFileHandle& file, int64_t dataStart, ui
         const int64_t size = file.Size();
         bytes = size > dataStart ? static_cast<uint64_t>(size - dataStart) : 0;
     }
-    return static_cast<int64_t>(std::min<uint64_t>(bytes / static_cast<uint64_t>(bytesPerFrame),
-                                                   0xFFFFFFFFu));
+    return static_cast<int64_t>(
+        std::min<uint64_t>(bytes / static_cast<uint64_t>(bytesPerFrame), 0xFFFFFFFFu));
 }
 
 void LSRCPCMFileBase::Convert(const uint8_t* in, LSample* out, size_t count) {

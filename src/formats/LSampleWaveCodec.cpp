@@ -101,8 +101,7 @@ std::unique_ptr<LWaveDecoder> LSampleWaveDecoder::Open(const LWaveFormat& format
         break;
     case kWaveFormatPcm: {
         // The container size; the valid-bits field only says how many of its bits carry signal.
-        static constexpr Convert kPcm[] = {DecodePCM<1>, DecodePCM<2>, DecodePCM<3>,
-                                           DecodePCM<4>};
+        static constexpr Convert kPcm[] = {DecodePCM<1>, DecodePCM<2>, DecodePCM<3>, DecodePCM<4>};
         if (format.bitsPerSample % 8 != 0 || format.bitsPerSample < 8 || format.bitsPerSample > 32)
             return nullptr;
         bytes = format.bitsPerSample / 8u;
@@ -128,8 +127,7 @@ std::unique_ptr<LWaveEncoder> LG711WaveEncoder::Open(const LWaveFormat& format) 
     if ((format.formatTag != kWaveFormatMuLaw && format.formatTag != kWaveFormatALaw) ||
         format.bitsPerSample != 8 || format.channels == 0 || format.blockAlign != format.channels)
         return nullptr;
-    return std::make_unique<LG711WaveEncoder>(format.channels,
-                                              format.formatTag == kWaveFormatALaw);
+    return std::make_unique<LG711WaveEncoder>(format.channels, format.formatTag == kWaveFormatALaw);
 }
 
 LCodecResult LG711WaveEncoder::Encode(const int16_t* in, size_t frames, uint8_t* out,

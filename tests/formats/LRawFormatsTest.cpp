@@ -191,8 +191,7 @@ TEST_F(RawFormatsTest, AuHeaders) {
         {"size unknown", file(AuHeader(24, 0xFFFFFFFF, 3, 8000, 1)), kSourceOk, 3, 256 * 16},
         {"size beyond the file", file(AuHeader(24, 600, 3, 8000, 1)), kSourceOk, 3, 256 * 16},
         {"offset inside the header", file(AuHeader(8, 6, 3, 8000, 1)), kSourceOk, 3, 256 * 16},
-        {"µ-law stereo", file(AuHeader(24, 6, 1, 8000, 2)), kSourceOk, 3,
-         LG711::MuLawExpand(0x01)},
+        {"µ-law stereo", file(AuHeader(24, 6, 1, 8000, 2)), kSourceOk, 3, LG711::MuLawExpand(0x01)},
         {"A-law", file(AuHeader(24, 6, 27, 8000, 1)), kSourceOk, 6, LG711::ALawExpand(0x01)},
         {"8-bit signed", file(AuHeader(24, 6, 2, 8000, 1)), kSourceOk, 6, 4096},
         {"32-bit float refused", file(AuHeader(24, 6, 6, 8000, 1)), kSourceCodecFailed, 0, 0},
@@ -245,8 +244,8 @@ TEST_F(RawFormatsTest, AiffHeaders) {
         {"AIFF-C refused", Aiff(1, 16, rate8000, samples, 18, "AIFC"), kSourceBadFormat, 0, 0},
         {"exponent shifting by a negative amount", Aiff(1, 16, negativeShift, samples),
          kSourceBadFormat, 0, 0},
-        {"exponent shifting by 32 or more", Aiff(1, 16, tinyExponent, samples), kSourceBadFormat,
-         0, 0},
+        {"exponent shifting by 32 or more", Aiff(1, 16, tinyExponent, samples), kSourceBadFormat, 0,
+         0},
         {"exponent of infinity", Aiff(1, 16, hugeExponent, samples), kSourceBadFormat, 0, 0},
         {"0 channels", Aiff(0, 16, rate8000, samples), kSourceBadFormat, 0, 0},
         {"no SSND", {}, kSourceBadFormat, 0, 0},
@@ -272,9 +271,8 @@ TEST_F(RawFormatsTest, AiffAndAuFilesWeWriteReadBackHereAndInSox) {
     for (const char* name : {"ours.aif", "ours.au"}) {
         const std::string path = dir.File(name);
         {
-            LSoundSink sink = std::string(name) == "ours.aif"
-                                  ? LAifFile::OpenSink(path, 22050, 2)
-                                  : LAuFile::OpenSink(path, 22050, 2);
+            LSoundSink sink = std::string(name) == "ours.aif" ? LAifFile::OpenSink(path, 22050, 2)
+                                                              : LAuFile::OpenSink(path, 22050, 2);
             sink->Write(samples.data(), 1000);
             sink->Write(samples.data() + 2000, 2001);
         }
@@ -298,9 +296,9 @@ TEST_F(RawFormatsTest, FilesWrittenBySoxReadSampleForSample) {
         std::vector<std::string> encoding;
         bool aiff;
     } cases[] = {
-        {"ulaw.au", {"-e", "u-law"}, false},      {"alaw.au", {"-e", "a-law"}, false},
-        {"s16.au", {"-b", "16"}, false},          {"s8.au", {"-b", "8"}, false},
-        {"s8.aif", {"-b", "8"}, true},            {"s16.aif", {"-b", "16"}, true},
+        {"ulaw.au", {"-e", "u-law"}, false}, {"alaw.au", {"-e", "a-law"}, false},
+        {"s16.au", {"-b", "16"}, false},     {"s8.au", {"-b", "8"}, false},
+        {"s8.aif", {"-b", "8"}, true},       {"s16.aif", {"-b", "16"}, true},
     };
     for (const Case& c : cases) {
         const std::string path = dir.File(c.name);
@@ -338,9 +336,9 @@ TEST(LRawSettingsDialog, OkAcceptsOnlyRatesInRange) {
     struct Case {
         const char* typed;
         bool accepted;
-    } cases[] = {{"5000", false}, {"5999", false}, {"6000", true}, {"196000", true},
-                 {"196001", false}, {"abc", false}, {" 8000 Hz", true}, {"-8000", false},
-                 {"99999999999", false}};
+    } cases[] = {{"5000", false},    {"5999", false},   {"6000", true},
+                 {"196000", true},   {"196001", false}, {"abc", false},
+                 {" 8000 Hz", true}, {"-8000", false},  {"99999999999", false}};
     for (const Case& c : cases) {
         MemoryStore store;
         LRawSettings settings;

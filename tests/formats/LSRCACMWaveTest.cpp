@@ -150,7 +150,8 @@ TEST_F(ACMWaveTest, SeeksLandOnTheFrameAskedFor) {
             ASSERT_EQ(source->GetPositionSample(), frame);
             const auto got = ReadFrames(*source, 600);
             const std::vector<int32_t> want(all.begin() + frame * static_cast<ptrdiff_t>(ch),
-                                            all.begin() + (frame + 600) * static_cast<ptrdiff_t>(ch));
+                                            all.begin() +
+                                                (frame + 600) * static_cast<ptrdiff_t>(ch));
             const std::vector<int32_t> ours(got.begin(), got.end());
             EXPECT_GE(test::SnrDb(want, ours), c.minSnr) << c.format.formatTag << " at " << frame;
         }
@@ -175,9 +176,8 @@ TEST_F(ACMWaveTest, FormatBlocksTheCodecsRefuse) {
     const LWaveFormat floatWrongAlign{kWaveFormatIeeeFloat, 2, 8000, 64000, 4, 32, {}};
     const LWaveFormat float16{kWaveFormatIeeeFloat, 1, 8000, 16000, 2, 16, {}};
     const LWaveFormat mp3Unknown{0x1234, 1, 8000, 1000, 1, 0, {}};
-    for (const LWaveFormat& format :
-         {imaOddBlock, imaWrongCount, msNoCoefficients, gsmStereo, floatWrongAlign, float16,
-          mp3Unknown}) {
+    for (const LWaveFormat& format : {imaOddBlock, imaWrongCount, msNoCoefficients, gsmStereo,
+                                      floatWrongAlign, float16, mp3Unknown}) {
         EXPECT_FALSE(LWaveFileFormat::TestSupportedRecord(format)) << format.formatTag;
         const std::string path = dir.File("refused.wav");
         test::WriteFileBytes(path, test::LWavBuilder()

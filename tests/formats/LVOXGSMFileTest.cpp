@@ -136,8 +136,8 @@ TEST_F(VOXGSMFileTest, VoxReadsContinueAcrossNibblesAndSeeksLandExactly) {
 TEST_F(VOXGSMFileTest, VoxFilesOfSoxDecodeClose) {
     SONETTO_REQUIRE_PROGRAM("sox");
     const std::string path = dir.File("sox.vox");
-    ASSERT_TRUE(test::Sox({"-n", "-r", "8000", "-c", "1", path, "synth", "1", "sine", "300-2000",
-                           "vol", "0.5"}));
+    ASSERT_TRUE(test::Sox(
+        {"-n", "-r", "8000", "-c", "1", path, "synth", "1", "sine", "300-2000", "vol", "0.5"}));
     const std::vector<int32_t> sox = test::SoxDecode32(path);
     LSoundSource source = LRawFile::OpenSource(path, {8000, 1, kRawDialogicAdpcm});
     const std::vector<LSample> ours = test::ReadAll(*source);

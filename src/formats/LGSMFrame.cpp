@@ -32,9 +32,6 @@ inline int16_t MultR(int32_t a, int32_t b) {
 inline int16_t Abs(int16_t a) {
     return a == kMinWord ? static_cast<int16_t>(kMaxWord) : static_cast<int16_t>(a < 0 ? -a : a);
 }
-inline int32_t LMult(int32_t a, int32_t b) {
-    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} * b * 2, INT32_MIN, INT32_MAX));
-}
 // The left shifts that bring a non-zero long to the range 2^30 .. 2^31 - 1 (or its negative).
 inline int Norm(int32_t a) {
     if (a == 0)

@@ -240,16 +240,9 @@ size_t LImaAdpcmCodec::SamplesPerBlock(size_t blockAlign, size_t channels) {
 }
 
 LWaveFormat LImaAdpcmCodec::StandardFormat(uint32_t sampleRate, uint16_t channels) {
-    LWaveFormat format;
-    format.formatTag = kWaveFormatImaAdpcm;
-    format.channels = channels;
-    format.samplesPerSec = sampleRate;
-    format.bitsPerSample = 4;
-    const uint32_t perChannel = sampleRate <= 11025 ? 256 : sampleRate <= 22050 ? 512 : 1024;
-    format.blockAlign = static_cast<uint16_t>(perChannel * channels);
+    LWaveFormat format =
+        LWaveCodecTable::AdpcmFormat(kWaveFormatImaAdpcm, sampleRate, channels, SamplesPerBlock);
     const size_t samples = SamplesPerBlock(format.blockAlign, channels);
-    format.avgBytesPerSec =
-        static_cast<uint32_t>(uint64_t{sampleRate} * format.blockAlign / samples);
     format.extra.resize(2);
     StoreLE16(format.extra.data(), static_cast<uint16_t>(samples));
     return format;

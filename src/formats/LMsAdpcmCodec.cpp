@@ -287,16 +287,9 @@ size_t LMsAdpcmCodec::SamplesPerBlock(size_t blockAlign, size_t channels) {
 }
 
 LWaveFormat LMsAdpcmCodec::StandardFormat(uint32_t sampleRate, uint16_t channels) {
-    LWaveFormat format;
-    format.formatTag = kWaveFormatMsAdpcm;
-    format.channels = channels;
-    format.samplesPerSec = sampleRate;
-    format.bitsPerSample = 4;
-    const uint32_t perChannel = sampleRate <= 11025 ? 256 : sampleRate <= 22050 ? 512 : 1024;
-    format.blockAlign = static_cast<uint16_t>(perChannel * channels);
+    LWaveFormat format =
+        LWaveCodecTable::AdpcmFormat(kWaveFormatMsAdpcm, sampleRate, channels, SamplesPerBlock);
     const size_t samples = SamplesPerBlock(format.blockAlign, channels);
-    format.avgBytesPerSec =
-        static_cast<uint32_t>(uint64_t{sampleRate} * format.blockAlign / samples);
     format.extra.resize(4 + 4 * 7);
     StoreLE16(format.extra.data(), static_cast<uint16_t>(samples));
     StoreLE16(format.extra.data() + 2, 7);

@@ -59,6 +59,12 @@ public:
     static std::unique_ptr<LWaveDecoder> OpenDecoder(const LWaveFormat& format);
     // An encoder from 16-bit PCM of the format's rate and channels, or nothing.
     static std::unique_ptr<LWaveEncoder> OpenEncoder(const LWaveFormat& format);
+
+    // The fixed part of a new 4-bit ADPCM block (the codec adds its codec data): 256 bytes per
+    // channel up to 11025 Hz, 512 up to 22050, 1024 above (the sizes other programs use), and the
+    // byte rate those blocks give.
+    static LWaveFormat AdpcmFormat(uint16_t formatTag, uint32_t sampleRate, uint16_t channels,
+                                   size_t (*samplesPerBlock)(size_t blockAlign, size_t channels));
 };
 
 } // namespace sonetto

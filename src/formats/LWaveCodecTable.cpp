@@ -42,4 +42,19 @@ std::unique_ptr<LWaveEncoder> LWaveCodecTable::OpenEncoder(const LWaveFormat& fo
     }
 }
 
+LWaveFormat LWaveCodecTable::AdpcmFormat(uint16_t formatTag, uint32_t sampleRate, uint16_t channels,
+                                         size_t (*samplesPerBlock)(size_t, size_t)) {
+    LWaveFormat format;
+    format.formatTag = formatTag;
+    format.channels = channels;
+    format.samplesPerSec = sampleRate;
+    format.bitsPerSample = 4;
+    const uint32_t perChannel = sampleRate <= 11025 ? 256 : sampleRate <= 22050 ? 512 : 1024;
+    format.blockAlign = static_cast<uint16_t>(perChannel * channels);
+    const size_t samples = samplesPerBlock(format.blockAlign, channels);
+    format.avgBytesPerSec =
+        samples ? static_cast<uint32_t>(uint64_t{sampleRate} * format.blockAlign / samples) : 0;
+    return format;
+}
+
 } // namespace sonetto

@@ -10,6 +10,7 @@
 
 #include "app/LSettingKeys.h"
 #include "app/LSettingsFile.h"
+#include "app/LSettingsRawStore.h"
 #include "support/LTempSettings.h"
 
 namespace sonetto {
@@ -235,6 +236,26 @@ TEST_F(SettingsTest, WriteKeepsTheFilesPermissions) {
     ASSERT_TRUE(SettingsWriteText("SendFTP", "FtpServer", "ftp.example.com"));
     ASSERT_EQ(stat(home.SettingsFile().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+} // namespace
+} // namespace sonetto
+
+namespace sonetto {
+namespace {
+
+TEST(LSettingsRawStore, RawAndVoxSettingsLiveInTheirSections) {
+    test::LTempSettings settings;
+    LSettingsRawStore store;
+    EXPECT_EQ(LRawSettings::Load(store, LRawSettings::kVoxSection),
+              LRawSettings::Defaults("VoxAudio"));
+    LRawSettings raw = LRawSettings::Defaults(LRawSettings::kRawSection);
+    raw.sampleRate = 22050;
+    raw.channels = 2;
+    raw.Store(store, LRawSettings::kRawSection);
+    EXPECT_EQ(SettingsReadInteger("RawAudio", "SampleRate", 0), 22050);
+    EXPECT_EQ(SettingsReadInteger("rawaudio", "channels", 0), 2);
+    EXPECT_EQ(LRawSettings::Load(store, LRawSettings::kRawSection), raw);
 }
 
 } // namespace

@@ -335,8 +335,10 @@ int32_t LPolyphaseKernel::Run(const LPolyphaseBlock& block, LPolyphaseCursor& cu
     // Whole spans of 8 L frames while every window, and every sample BuildPairs reads for it,
     // lies inside the block: it reads up to index + 8 M + 94, the block's last frame is
     // limit + 62.
+    // A span gathers M + 63 pairs for 8 L frames, which pays only when the phases are many: with
+    // few (2 : 1, 1 : 2) the frame-by-frame path is the faster.
     const int32_t spanFrames = 8 * L;
-    if (M <= kMaxSpanStep) {
+    if (M <= kMaxSpanStep && spanFrames >= M + 63) {
         const size_t pairCount = static_cast<size_t>(channels) * static_cast<size_t>(M + 80) * 8;
         if (m_pairs.size() < pairCount)
             m_pairs.resize(pairCount);

@@ -204,6 +204,25 @@ SONETTO_AVX2 void BuildPairs(const int16_t* x, ptrdiff_t M, ptrdiff_t count, int
     }
 }
 
+// Adds the products of tap pairs first ... last - 1 (taps 2 m and 2 m + 1) of one row to each
+// channel's sums: all taps' high parts to a, these taps' low parts to b. `windows` holds the pairs
+// of the row's first window start, channel c's at windows + c * channelStride.
+template <size_t kChannels>
+SONETTO_AVX2 inline void AccumulateTaps(const int16_t* hh, const int16_t* hl,
+                                        const int32_t* windows, ptrdiff_t channelStride,
+                                        ptrdiff_t first, ptrdiff_t last, __m256i* a, __m256i* b) {
+#pragma GCC unroll 4
+    for (ptrdiff_t m = first; m < last; ++m) {
+        const __m256i h = Broadcast(hh + 2 * m), l = Broadcast(hl + 2 * m);
+        for (size_t c = 0; c < kChannels; ++c) {
+            const int32_t* pair = windows + static_cast<ptrdiff_t>(c) * channelStride + 16 * m;
+            const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pair));
+            a[c] = _mm256_add_epi32(a[c], _mm256_madd_epi16(y, h));
+            b[c] = _mm256_add_epi32(b[c], _mm256_madd_epi16(y, l));
+        }
+    }
+}
+
 template <int Channels>
 SONETTO_AVX2 void RunOneSpan(const LPolyphaseBlock& block, int32_t index, int32_t phase,
                              LSample* out, const Tables& t, int32_t* pairs, LSample* staged) {
@@ -223,29 +242,9 @@ SONETTO_AVX2 void RunOneSpan(const LPolyphaseBlock& block, int32_t index, int32_
         __m256i a[kChannels], b1[kChannels], b2[kChannels];
         for (size_t c = 0; c < kChannels; ++c)
             a[c] = b1[c] = b2[c] = _mm256_setzero_si256();
-        auto pairAt = [&](size_t c, ptrdiff_t tap) {
-            return pairs + (static_cast<ptrdiff_t>(c) * span + at + tap) * 8;
-        };
-#pragma GCC unroll 4
-        for (ptrdiff_t m = 0; m < 16; ++m) {
-            const __m256i h = Broadcast(hh + 2 * m), l = Broadcast(hl + 2 * m);
-            for (size_t c = 0; c < kChannels; ++c) {
-                const __m256i y =
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairAt(c, 2 * m)));
-                a[c] = _mm256_add_epi32(a[c], _mm256_madd_epi16(y, h));
-                b1[c] = _mm256_add_epi32(b1[c], _mm256_madd_epi16(y, l));
-            }
-        }
-#pragma GCC unroll 4
-        for (ptrdiff_t m = 16; m < 32; ++m) {
-            const __m256i h = Broadcast(hh + 2 * m), l = Broadcast(hl + 2 * m);
-            for (size_t c = 0; c < kChannels; ++c) {
-                const __m256i y =
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairAt(c, 2 * m)));
-                a[c] = _mm256_add_epi32(a[c], _mm256_madd_epi16(y, h));
-                b2[c] = _mm256_add_epi32(b2[c], _mm256_madd_epi16(y, l));
-            }
-        }
+        const int32_t* windows = pairs + at * 8;
+        AccumulateTaps<kChannels>(hh, hl, windows, span * 8, 0, 16, a, b1);
+        AccumulateTaps<kChannels>(hh, hl, windows, span * 8, 16, 32, a, b2);
         for (size_t c = 0; c < kChannels; ++c)
             _mm256_storeu_si256(
                 reinterpret_cast<__m256i*>(staged + (r * Channels + static_cast<ptrdiff_t>(c)) * 8),

@@ -147,6 +147,14 @@ TEST(LSinkConvertChannels, OpensOnlyWhatItCanConvert) {
     EXPECT_FALSE(LSinkConvertChannels::OpenSink(six, 1));
     EXPECT_TRUE(trace.Contains("LSinkConvertChannels::OpenSink INVALID uToChannels=6"));
     EXPECT_FALSE(LSinkConvertChannels::OpenSink(LSoundSink(), 1));
+    // An unusable target makes an unusable converter; a failed write shows through.
+    EXPECT_FALSE(LSinkConvertChannels(LSoundSink(new LCollectSink(44100, 0)), 2).IsUsable());
+    auto* failing = new LCollectSink(44100, 1);
+    failing->failAfterFrames = 0;
+    LSoundSink converter = LSinkConvertChannels::OpenSink(LSoundSink(failing), 2);
+    const std::vector<LSample> frame = {1, 2};
+    converter->Write(frame.data(), 1);
+    EXPECT_TRUE(converter->GetState() & kSinkWriteFailed);
 }
 
 } // namespace

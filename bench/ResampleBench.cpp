@@ -1,0 +1,33 @@
+// resample: a 10-minute 44.1 kHz stereo 16-bit file converted to 48 kHz through the pump into a
+// 16-bit WAV sink, against `sox in.wav -r 48000 out.wav` on the same file.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/LHeadlessProgress.h"
+#include "formats/LWaveFile.h"
+#include "stream/LPRSourceToSink.h"
+#include "support/LBench.h"
+
+using namespace sonetto;
+
+int main() {
+    const std::string in = bench::BenchFolder() + "/in.wav";
+    const std::string ours = bench::BenchFolder() + "/ours.wav";
+    const std::string theirs = bench::BenchFolder() + "/sox.wav";
+    bench::RunOrDie({"sox", "-V1", "-n", "-r", "44100", "-c", "2", "-b", "16", in, "synth", "600",
+                     "pinknoise", "vol", "0.5"});
+    const int runs = bench::Runs(5);
+    const double time = bench::TimeMedian(runs, [&] {
+        LHeadlessProgress progress("Converting");
+        LPRSourceToSink record{"Converting", LWaveFile::OpenSource(in),
+                               LWaveFile::OpenSink(ours, 48000, 0, 16, 2)};
+        if (RunProcess(progress, record) != kProcessDone) {
+            std::fprintf(stderr, "bench resample: the pump failed\n");
+            std::exit(2);
+        }
+    });
+    const double peer = bench::TimeProgramMedian(runs, {"sox", "-V1", in, "-r", "48000", theirs});
+    bench::PrintComparison("resample", time, "sox", peer);
+    return 0;
+}

@@ -1,11 +1,16 @@
 #pragma once
 // The inner loop of the source-side rate converter: 63-tap polyphase dot products over one
 // buffered block. Two implementations give the same samples: the reference, which follows the
-// arithmetic literally on the interleaved 32-bit block, and a vector one that works on a 16-bit
-// planar copy of the block with each tap split into a high and a low byte, so the products can use
-// the 16-bit multiply-add units. Every partial sum of the split form is bounded well inside 32
-// bits (|high| <= 250, 0 <= low <= 255, |x| <= 32768), so it is exact, and the two halves are
-// joined in 64 bits exactly as the reference forms its wide sums.
+// arithmetic literally on the interleaved 32-bit block, and a vector one (x86-64 with AVX2) that
+// works on a 16-bit planar copy of the block with each tap split into a high and a low byte, so
+// the products can use the 16-bit multiply-add units. Every partial sum of the split form is
+// bounded well inside 32 bits (|high| <= 250, 0 <= low <= 255, |x| <= 32768), so it is exact in
+// any order, and the halves are joined in 64 bits exactly as the reference forms its wide sums.
+//
+// The vector path takes long runs a span of 8 L frames at a time: after L frames the phase comes
+// back and the index has moved on by M, so the frames r, r + L, ..., r + 7 L share one row of taps
+// and each vector lane computes one of them, with no sums across lanes. The ends of runs, and
+// filters with few phases, go frame by frame.
 
 #include <cstddef>
 #include <cstdint>
@@ -79,7 +84,7 @@ private:
     // The vector path forms its results without saturating; it takes blocks whose output shift is
     // at least this, for which no result can leave 32 bits.
     int m_minVectorShift = 1;
-    // Working space of the vector path: gathered sample pairs (8 words per window start) and
+    // Working space of the vector path: the spans' sample pairs (8 words per window start) and
     // one span's results. Steps above kMaxSpanStep take the frame-by-frame path.
     static constexpr int32_t kMaxSpanStep = 1000;
     mutable std::vector<int32_t> m_pairs;

@@ -20,7 +20,13 @@ void LTraceWrite(const char* format, ...) __attribute__((format(printf, 1, 2)));
 } // namespace sonetto
 
 #ifdef SONETTO_NO_TRACE
-#define LTRACE(...) ((void)0)
+// Compiled away, but the arguments still count as used, so a value computed only for a
+// diagnostic does not become a warning in release builds.
+#define LTRACE(...)                                                                                \
+    do {                                                                                           \
+        if (false)                                                                                 \
+            ::sonetto::LTraceWrite(__VA_ARGS__);                                                   \
+    } while (0)
 #else
 #define LTRACE(...) ::sonetto::LTraceWrite(__VA_ARGS__)
 #endif

@@ -20,11 +20,6 @@ constexpr int kMaxQuantized = 15 + 8191; // largest Huffman value with 13 linbit
 struct Derived {
     float pow43[kMaxQuantized + 1]; // |x|^(4/3)
     float gain[576];                // 2^(q/4) for q = -512 .. 63, at q + 512
-    float imdctCos[18][18];         // cos(pi/72 (2m + 1)(2k + 1)), by k then m
-    float shortCos[6][6];           // cos(pi/24 (2m + 1)(2k + 1)), by k then m
-    float longWindow[4][36];        // by block type (2 unused)
-    float shortWindow[12];
-    float aliasCs[8], aliasCa[8];
     float intensityL[7], intensityR[7]; // MPEG-1 positions 0..6
     float lsfIntensity[2][32];          // MPEG-2: io^n for intensity_scale 0 and 1
 
@@ -33,32 +28,6 @@ struct Derived {
             pow43[i] = static_cast<float>(std::pow(static_cast<double>(i), 4.0 / 3.0));
         for (int q = -512; q < 64; ++q)
             gain[q + 512] = static_cast<float>(std::exp2(q / 4.0));
-        for (int k = 0; k < 18; ++k)
-            for (int m = 0; m < 18; ++m)
-                imdctCos[k][m] =
-                    static_cast<float>(std::cos(M_PI / 72 * (2 * m + 1) * (2 * k + 1)));
-        for (int k = 0; k < 6; ++k)
-            for (int m = 0; m < 6; ++m)
-                shortCos[k][m] = static_cast<float>(std::cos(M_PI / 24 * (2 * m + 1) * (2 * k + 1)));
-        for (int i = 0; i < 36; ++i) {
-            const double normal = std::sin(M_PI / 36 * (i + 0.5));
-            longWindow[0][i] = static_cast<float>(normal);
-            longWindow[2][i] = 0.0f;
-            double start = normal, stop = normal;
-            if (i >= 18)
-                start = i < 24 ? 1.0 : (i < 30 ? std::sin(M_PI / 12 * (i - 18 + 0.5)) : 0.0);
-            if (i < 18)
-                stop = i < 6 ? 0.0 : (i < 12 ? std::sin(M_PI / 12 * (i - 6 + 0.5)) : 1.0);
-            longWindow[1][i] = static_cast<float>(start);
-            longWindow[3][i] = static_cast<float>(stop);
-        }
-        for (int i = 0; i < 12; ++i)
-            shortWindow[i] = static_cast<float>(std::sin(M_PI / 12 * (i + 0.5)));
-        for (int i = 0; i < 8; ++i) {
-            const double c = kMP3AliasCoefficients[i];
-            aliasCs[i] = static_cast<float>(1.0 / std::sqrt(1.0 + c * c));
-            aliasCa[i] = static_cast<float>(c / std::sqrt(1.0 + c * c));
-        }
         // L = x tan(p)/(1 + tan(p)), R = x/(1 + tan(p)) with p = pos * pi/12, written without the
         // pole of the tangent at position 6.
         for (int p = 0; p < 7; ++p) {
@@ -143,32 +112,16 @@ bool DecodePairs(LMP3BitReader& bits, size_t limit, const LMP3Huffman::Table& ta
 // The count1 part: quadruples of values -1..1 from `begin` until the part's bits end. Returns the
 // line after the last quadruple kept; a quadruple whose bits run past the end is dropped.
 int DecodeQuadruples(LMP3BitReader& bits, size_t limit, bool tableB, float* xr, int begin) {
-    const uint8_t* tableA = LMP3Huffman::Get().Count1A();
+    constexpr float kValues[4] = {0.0f, 1.0f, -1.0f, 0.0f};
+    const uint16_t* table = LMP3Huffman::Get().Count1(tableB);
     size_t position = bits.Position();
     int i = begin;
     while (i + 4 <= kLines && position < limit) {
         bits.SetPosition(position);
-        uint64_t word = bits.Peek64();
-        unsigned values, used;
-        if (tableB) {
-            values = static_cast<unsigned>(~word >> 60) & 15;
-            used = 4;
-        } else {
-            const uint8_t entry = tableA[word >> 58];
-            values = entry & 15;
-            used = entry >> 4;
-        }
-        word <<= used;
-        for (int k = 0; k < 4; ++k) {
-            if (values & (8u >> k)) {
-                xr[i + k] = WithSign(1.0f, word >> 63);
-                word <<= 1;
-                ++used;
-            } else {
-                xr[i + k] = 0.0f;
-            }
-        }
-        position += used;
+        const uint16_t entry = table[bits.Peek64() >> (64 - LMP3Huffman::kCount1Bits)];
+        for (int k = 0; k < 4; ++k)
+            xr[i + k] = kValues[(entry >> (6 - 2 * k)) & 3];
+        position += entry >> 8;
         if (position > limit)
             break;
         i += 4;
@@ -202,7 +155,8 @@ LMP3FrameDecoder::LMP3FrameDecoder() {
 void LMP3FrameDecoder::Reset() {
     m_reservoirBytes = 0;
     std::memset(m_reservoir, 0, sizeof m_reservoir);
-    std::memset(m_overlap, 0, sizeof m_overlap);
+    m_hybrid[0].Reset();
+    m_hybrid[1].Reset();
     std::memset(m_scalefactors, 0, sizeof m_scalefactors);
     m_synthesis[0].Reset();
     m_synthesis[1].Reset();
@@ -316,8 +270,10 @@ void LMP3FrameDecoder::DecodeGranule(const MP3Header& header, const SideInfo& si
     if (channels == 2 && header.mode == 1)
         JointStereo(header, side.granule[granule][1]);
     for (int ch = 0; ch < channels; ++ch) {
-        Hybrid(side.granule[granule][ch], ch);
-        m_synthesis[ch].Run(m_subbands, 18, out + ch, channels);
+        const GranuleInfo& g = side.granule[granule][ch];
+        m_hybrid[ch].Run(*m_edges, g.ShortBlocks() ? 2 : g.blockType, g.mixed != 0,
+                         m_spectrum[ch], m_nonzero[ch], m_subbands);
+        m_synthesis[ch].RunGranule(m_subbands, out + ch, channels);
     }
 }
 
@@ -604,110 +560,6 @@ void LMP3FrameDecoder::JointStereo(const MP3Header& header, const GranuleInfo& r
             const int from = ShortBandStart(edges, b) + w * width;
             band(from, from + width, b >= bound[w], sf.shortBand[s][w], sf.shortIllegal[s]);
         }
-    }
-}
-
-void LMP3FrameDecoder::Hybrid(const GranuleInfo& info, int channel) {
-    const Derived& t = Tables();
-    const LMP3BandEdges& edges = *m_edges;
-    float* xr = m_spectrum[channel];
-    const int nonzero = m_nonzero[channel];
-    int activeSubbands = (nonzero + 17) / 18;
-    const bool shortBlocks = info.ShortBlocks();
-    const int longSubbands = shortBlocks ? (info.mixed ? 2 : 0) : 32;
-
-    if (shortBlocks) {
-        // Reorder the short part from bands-then-windows into subbands of three windows of six
-        // lines each, the order the 12-point IMDCT reads.
-        int firstShort = 0;
-        if (info.mixed) {
-            std::memcpy(m_reordered, xr, 36 * sizeof(float));
-            firstShort = 3;
-            while (ShortBandStart(edges, firstShort) < 36)
-                ++firstShort;
-        }
-        int highest = 0; // subbands the short part reaches
-        for (int b = firstShort; b < 13; ++b) {
-            const int width = edges.shortEdge[b + 1] - edges.shortEdge[b];
-            const int from = ShortBandStart(edges, b);
-            for (int w = 0; w < 3; ++w)
-                for (int j = 0; j < width; ++j) {
-                    const int line = edges.shortEdge[b] + j;
-                    m_reordered[(line / 6) * 18 + w * 6 + line % 6] = xr[from + w * width + j];
-                }
-            if (from < nonzero)
-                highest = (edges.shortEdge[b + 1] + 5) / 6;
-        }
-        std::memcpy(xr, m_reordered, sizeof m_reordered);
-        activeSubbands = std::max(nonzero > 0 ? longSubbands : 0, highest);
-    }
-
-    // Alias reduction between neighbouring long-block subbands; it spreads data one subband up.
-    const int boundaries = std::min(longSubbands == 32 ? activeSubbands : 1, longSubbands - 1);
-    for (int sb = 1; sb <= boundaries; ++sb) {
-        float* lower = xr + sb * 18;
-        for (int i = 0; i < 8; ++i) {
-            const float bu = lower[-1 - i], bd = lower[i];
-            lower[-1 - i] = bu * t.aliasCs[i] - bd * t.aliasCa[i];
-            lower[i] = bd * t.aliasCs[i] + bu * t.aliasCa[i];
-        }
-    }
-    if (boundaries >= 1)
-        activeSubbands = std::min(32, std::max(activeSubbands, boundaries + 1));
-
-    for (int sb = 0; sb < 32; ++sb) {
-        float* overlap = m_overlap[channel][sb];
-        float time[18];
-        if (sb >= activeSubbands) {
-            std::memcpy(time, overlap, sizeof time);
-            std::memset(overlap, 0, 18 * sizeof(float));
-        } else if (sb < longSubbands) {
-            // 36-point IMDCT through the 18-point DCT-IV c[]: the 36 outputs are c[9..17],
-            // -c[17..0] and -c[0..8] in turn.
-            const float* x = xr + sb * 18;
-            float c[18] = {};
-            for (int k = 0; k < 18; ++k) {
-                const float xk = x[k];
-                for (int m = 0; m < 18; ++m)
-                    c[m] += xk * t.imdctCos[k][m];
-            }
-            const float* win = t.longWindow[info.mixed && sb < 2 ? 0 : info.blockType];
-            for (int i = 0; i < 9; ++i)
-                time[i] = overlap[i] + win[i] * c[i + 9];
-            for (int i = 9; i < 18; ++i)
-                time[i] = overlap[i] - win[i] * c[26 - i];
-            for (int i = 18; i < 27; ++i)
-                overlap[i - 18] = -win[i] * c[26 - i];
-            for (int i = 27; i < 36; ++i)
-                overlap[i - 18] = -win[i] * c[i - 27];
-        } else {
-            // Three 12-point IMDCTs, windowed and overlapped at 6, 12 and 18 of the 36 outputs.
-            float z[36] = {};
-            for (int w = 0; w < 3; ++w) {
-                const float* x = xr + sb * 18 + w * 6;
-                float c[6] = {};
-                for (int k = 0; k < 6; ++k)
-                    for (int m = 0; m < 6; ++m)
-                        c[m] += x[k] * t.shortCos[k][m];
-                float* zw = z + 6 + 6 * w;
-                for (int i = 0; i < 3; ++i)
-                    zw[i] += t.shortWindow[i] * c[i + 3];
-                for (int i = 3; i < 9; ++i)
-                    zw[i] -= t.shortWindow[i] * c[8 - i];
-                for (int i = 9; i < 12; ++i)
-                    zw[i] -= t.shortWindow[i] * c[i - 9];
-            }
-            for (int i = 0; i < 18; ++i) {
-                time[i] = overlap[i] + z[i];
-                overlap[i] = z[i + 18];
-            }
-        }
-        // Frequency inversion: odd time samples of odd subbands change sign.
-        if (sb & 1)
-            for (int i = 1; i < 18; i += 2)
-                time[i] = -time[i];
-        for (int i = 0; i < 18; ++i)
-            m_subbands[i][sb] = time[i];
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "formats/LMP3Hybrid.h"
 #include "formats/LMP3Synthesis.h"
 #include "formats/MP3Header.h"
 #include "stream/LSampleFormat.h"
@@ -75,7 +76,6 @@ private:
     bool DecodeChannel(const MP3Header& header, const SideInfo& side, int granule, int channel,
                        const uint8_t* mainData, size_t start, size_t end);
     void JointStereo(const MP3Header& header, const GranuleInfo& right);
-    void Hybrid(const GranuleInfo& info, int channel);
 
     const LMP3BandEdges* m_edges = nullptr;
 
@@ -87,9 +87,8 @@ private:
     Scalefactors m_scalefactors[2];
     alignas(64) float m_spectrum[2][576];
     int m_nonzero[2] = {}; // lines of m_spectrum past which all are zero
-    alignas(64) float m_reordered[576];
-    float m_overlap[2][32][18];
-    alignas(64) float m_subbands[18][32];
+    LMP3Hybrid m_hybrid[2];
+    alignas(64) float m_subbands[32][LMP3Synthesis::kSlotStride] = {};
     LMP3Synthesis m_synthesis[2];
 };
 

@@ -1,6 +1,7 @@
 #include "formats/LMP3Huffman.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdlib>
 
@@ -119,12 +120,28 @@ LMP3Huffman::LMP3Huffman() {
         if (starts[t] != SIZE_MAX)
             m_tables[t].entries = m_entries.data() + starts[t];
 
-    for (uint8_t v = 0; v < 16; ++v) {
-        const int length = kMP3Count1ALength[v];
-        const int first = kMP3Count1ACode[v] << (6 - length);
-        for (int i = 0; i < (1 << (6 - length)); ++i)
-            m_count1A[first + i] = static_cast<uint8_t>((length << 4) | v);
-    }
+    // Count1: table A codes vwxy with the words of the standard, table B with the 4 bits of the
+    // inverted value; a sign bit follows each value that is not zero.
+    for (int table = 0; table < 2; ++table)
+        for (unsigned v = 0; v < 16; ++v) {
+            const int length = table == 0 ? kMP3Count1ALength[v] : 4;
+            const unsigned code = table == 0 ? kMP3Count1ACode[v] : 15 - v;
+            const int signs = std::popcount(v);
+            for (unsigned sign = 0; sign < (1u << signs); ++sign) {
+                uint16_t values = 0;
+                int next = signs - 1; // sign bits follow in the order v, w, x, y
+                for (int k = 0; k < 4; ++k) {
+                    unsigned value = 0;
+                    if (v & (8u >> k))
+                        value = ((sign >> next--) & 1) ? 2 : 1;
+                    values = static_cast<uint16_t>(values | (value << (6 - 2 * k)));
+                }
+                const int used = length + signs;
+                const unsigned first = ((code << signs) | sign) << (kCount1Bits - used);
+                std::fill_n(m_count1[table] + first, size_t{1} << (kCount1Bits - used),
+                            static_cast<uint16_t>((used << 8) | values));
+            }
+        }
 }
 
 } // namespace sonetto

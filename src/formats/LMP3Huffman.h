@@ -22,8 +22,10 @@ public:
     static const LMP3Huffman& Get();
 
     const Table& BigValues(unsigned tableNumber) const { return m_tables[tableNumber & 31]; }
-    // Count1 table A by the next 6 bits: (code length << 4) | vwxy.
-    const uint8_t* Count1A() const { return m_count1A; }
+    // A count1 quadruple with its sign bits, by the next kCount1Bits bits, for table A or B:
+    // (bits used << 8) | v w x y as 2 bits each (0 = 0, 1 = +1, 2 = -1), v in the top pair.
+    static constexpr int kCount1Bits = 10;
+    const uint16_t* Count1(bool tableB) const { return m_count1[tableB ? 1 : 0]; }
 
     static constexpr uint16_t kLink = 0x8000;
 
@@ -32,7 +34,7 @@ private:
 
     std::vector<uint16_t> m_entries;
     Table m_tables[32];
-    uint8_t m_count1A[64];
+    uint16_t m_count1[2][1 << kCount1Bits];
 };
 
 } // namespace sonetto

@@ -1,20 +1,24 @@
 #include "formats/LMP3Synthesis.h"
 
-#include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
+#include "formats/LMP3Kernels.h"
 #include "formats/LMP3Tables.h"
 
 namespace sonetto {
 
 namespace {
 
+constexpr int kLanes = LMP3Synthesis::kLanes;
+using Lanes = LMP3Lanes; // eight slots side by side
+using IntLanes = LMP3IntLanes;
+static_assert(sizeof(Lanes) == kLanes * sizeof(float));
+
 // The window rows D[32a + j] for a = 0..15, scaled so that full scale 1.0 becomes the framework's
 // 16-bit full scale (2^19): the standard's values are multiples of 2^-16, so the product is exact.
 struct Window {
-    alignas(64) float row[16][32];
+    float row[16][32];
     Window() {
         for (int i = 0; i < 512; ++i) {
             int32_t d;
@@ -40,79 +44,118 @@ template <int N> struct DctFactors {
 };
 template <int N> const DctFactors<N> kDctFactors;
 
-// In place: x[i] becomes sum over k of x[k] cos(pi (2k + 1) i / (2N)). The even outputs are the
-// DCT of the folded sums, the odd outputs sums of neighbours of the DCT of the scaled differences.
-template <int N> inline void Dct2(float* x) {
-    if constexpr (N == 1) {
-        (void)x;
-    } else {
-        float sum[static_cast<size_t>(N / 2)], diff[static_cast<size_t>(N / 2)];
-        for (int k = 0; k < N / 2; ++k) {
+// In place on eight slots at once: x[i] becomes the sum over k of x[k] cos(pi (2k + 1) i / (2N)).
+// The even outputs are the DCT of the folded sums, the odd outputs sums of neighbours of the DCT
+// of the scaled differences.
+template <int N> [[gnu::always_inline]] inline void Dct2(Lanes* x) {
+    if constexpr (N > 1) {
+        constexpr int kHalf = N / 2;
+        Lanes sum[static_cast<size_t>(kHalf)], diff[static_cast<size_t>(kHalf)];
+        for (int k = 0; k < kHalf; ++k) {
             sum[k] = x[k] + x[N - 1 - k];
             diff[k] = (x[k] - x[N - 1 - k]) * kDctFactors<N>.f[k];
         }
-        Dct2<N / 2>(sum);
-        Dct2<N / 2>(diff);
-        for (int i = 0; i < N / 2 - 1; ++i) {
+        Dct2<kHalf>(sum);
+        Dct2<kHalf>(diff);
+        for (int i = 0; i < kHalf - 1; ++i) {
             x[2 * i] = sum[i];
             x[2 * i + 1] = diff[i] + diff[i + 1];
         }
-        x[N - 2] = sum[N / 2 - 1];
-        x[N - 1] = diff[N / 2 - 1];
+        x[N - 2] = sum[kHalf - 1];
+        x[N - 1] = diff[kHalf - 1];
     }
-}
-
-// Round to nearest through the float adder: for |v| < 2^22, v + 1.5 * 2^23 holds round(v) in its
-// low mantissa bits. The clamp keeps corrupt streams within the peak bound.
-inline LSample ToSample(float v) {
-    constexpr float kBound = static_cast<float>(kWidePeakBound);
-    v = std::clamp(v, -kBound, kBound) + 12582912.0f;
-    return static_cast<LSample>(std::bit_cast<int32_t>(v) - 0x4B400000);
 }
 
 } // namespace
 
-void LMP3Synthesis::Reset() {
-    std::memset(m_even, 0, sizeof m_even);
-    std::memset(m_odd, 0, sizeof m_odd);
-    m_newest = 0;
+// The granule loop, built once for any x86-64 and once for processors with AVX2 and FMA.
+struct LMP3SynthesisKernel {
+    [[gnu::always_inline]] static inline void Run(LMP3Synthesis& s,
+                                                  const float (*in)[LMP3Synthesis::kSlotStride],
+                                                  LSample* out, int stride) {
+        constexpr int kReach = LMP3Synthesis::kReach;
+        constexpr int kGroups = LMP3Synthesis::kSlotStride / kLanes;
+        auto& even = s.m_history[0];
+        auto& odd = s.m_history[1];
+        for (int group = 0; group < kGroups; ++group) {
+            Lanes a[32];
+            for (int k = 0; k < 32; ++k)
+                LMP3Load(a[k], in[k] + group * kLanes);
+            Dct2<32>(a);
+            // V[i] = sum S[k] cos((16 + i)(2k + 1) pi / 64) follows from a[] by the symmetries
+            // of the cosine: V[0..15] = a[16..31], V[16] = 0, V[17..47] = -a[31..1] and
+            // V[48..63] = -a[0..15]. The first half of V is "even", the second "odd".
+            const int at = kReach + group * kLanes;
+            LMP3Store(&even[16][at], Lanes{});
+            for (int j = 0; j < 16; ++j) {
+                LMP3Store(&even[j][at], a[16 + j]);
+                LMP3Store(&odd[j][at], -a[16 - j]);
+                LMP3Store(&odd[16 + j][at], -a[j]);
+            }
+            for (int j = 17; j < 32; ++j)
+                LMP3Store(&even[j][at], -a[48 - j]);
+        }
+        // Slot t sums D[32 age + j] times row j of V's even half of slot t - age for even ages,
+        // of the odd half for odd ages.
+        constexpr float kBound = static_cast<float>(kWidePeakBound);
+        alignas(32) int32_t result[32][LMP3Synthesis::kSlotStride];
+        for (int group = 0; group < kGroups; ++group) {
+            for (int j = 0; j < 32; ++j) {
+                Lanes sum{};
+                for (int age = 0; age < 16; ++age) {
+                    Lanes v;
+                    LMP3Load(v, &s.m_history[age & 1][j][kReach + group * kLanes - age]);
+                    sum += v * kWindow.row[age][j];
+                }
+                // Round to nearest through the float adder: for |v| < 2^22, v + 1.5 * 2^23
+                // holds round(v) in its low mantissa bits. The clamp keeps corrupt streams
+                // within the peak bound.
+                sum = sum < -kBound ? -kBound : sum;
+                sum = sum > kBound ? kBound : sum;
+                const IntLanes rounded = (IntLanes)(sum + 12582912.0f) - 0x4B400000;
+                std::memcpy(&result[j][group * kLanes], &rounded, sizeof rounded);
+            }
+        }
+        for (int t = 0; t < LMP3Synthesis::kSlots; ++t)
+            for (int j = 0; j < 32; ++j)
+                out[(t * 32 + j) * stride] = result[j][t];
+        // The last kReach slots become the history of the next granule.
+        for (int half = 0; half < 2; ++half)
+            for (int j = 0; j < 32; ++j)
+                std::memmove(s.m_history[half][j], s.m_history[half][j] + LMP3Synthesis::kSlots,
+                             kReach * sizeof(float));
+    }
+};
+
+namespace {
+
+using Kernel = void (*)(LMP3Synthesis&, const float (*)[LMP3Synthesis::kSlotStride], LSample*,
+                        int);
+
+void RunPortable(LMP3Synthesis& s, const float (*in)[LMP3Synthesis::kSlotStride], LSample* out,
+                 int stride) {
+    LMP3SynthesisKernel::Run(s, in, out, stride);
 }
 
-void LMP3Synthesis::Run(const float (*input)[32], int slots, LSample* out, int stride) {
-    for (int s = 0; s < slots; ++s) {
-        alignas(64) float a[32];
-        std::memcpy(a, input[s], sizeof a);
-        Dct2<32>(a);
+#ifdef SONETTO_MP3_AVX2_TARGET
+SONETTO_MP3_AVX2_TARGET void RunAvx2(LMP3Synthesis& s,
+                                     const float (*in)[LMP3Synthesis::kSlotStride], LSample* out,
+                                     int stride) {
+    LMP3SynthesisKernel::Run(s, in, out, stride);
+}
+#endif
 
-        // V[i] = sum S[k] cos((16 + i)(2k + 1) pi / 64) follows from a[] by the symmetries of the
-        // cosine: V[0..15] = a[16..31], V[16] = 0, V[17..47] = -a[31..1], V[48..63] = -a[0..15].
-        m_newest = (m_newest + 15) & 15;
-        float* even = m_even[m_newest];
-        float* odd = m_odd[m_newest];
-        for (int j = 0; j < 16; ++j) {
-            even[j] = a[16 + j];
-            odd[j] = -a[16 - j];
-            odd[16 + j] = -a[j];
-        }
-        even[16] = 0.0f;
-        for (int j = 17; j < 32; ++j)
-            even[j] = -a[48 - j];
-        std::memcpy(m_even[m_newest + 16], even, sizeof a);
-        std::memcpy(m_odd[m_newest + 16], odd, sizeof a);
+} // namespace
 
-        alignas(64) float sum[32] = {};
-        for (int age = 0; age < 16; age += 2) {
-            const float* e = m_even[m_newest + age];
-            const float* o = m_odd[m_newest + age + 1];
-            const float* de = kWindow.row[age];
-            const float* dodd = kWindow.row[age + 1];
-            for (int j = 0; j < 32; ++j)
-                sum[j] += de[j] * e[j] + dodd[j] * o[j];
-        }
-        for (int j = 0; j < 32; ++j)
-            out[j * stride] = ToSample(sum[j]);
-        out += 32 * stride;
-    }
+void LMP3Synthesis::Reset() { std::memset(m_history, 0, sizeof m_history); }
+
+void LMP3Synthesis::RunGranule(const float (*subbands)[kSlotStride], LSample* out, int stride) {
+#ifdef SONETTO_MP3_AVX2_TARGET
+    static const Kernel kernel = LMP3UseAvx2Fma() ? RunAvx2 : RunPortable;
+#else
+    static const Kernel kernel = RunPortable;
+#endif
+    kernel(*this, subbands, out, stride);
 }
 
 } // namespace sonetto

@@ -69,20 +69,17 @@ inline int FirstShortBand(const LMP3BandEdges& edges, bool mixed) {
 // -c[0..8] in turn; the first 18, windowed, add to the overlap, the last 18 become it.
 [[gnu::always_inline]] inline void LongImdct(const float* x, const float* win, float* overlap,
                                              float* time) {
-    LMP3Lanes c0{}, c1{}, c2{};
-    for (int k = 0; k < 18; ++k) {
-        LMP3Lanes m0, m1, m2;
-        LMP3Load(m0, kTables.longCos[k]);
-        LMP3Load(m1, kTables.longCos[k] + 8);
-        LMP3Load(m2, kTables.longCos[k] + 16);
-        c0 += m0 * x[k];
-        c1 += m1 * x[k];
-        c2 += m2 * x[k];
-    }
+    // Even and odd k sum apart, which halves the chains of dependent additions.
+    LMP3Lanes sum[2][3] = {};
+    for (int k = 0; k < 18; ++k)
+        for (int part = 0; part < 3; ++part) {
+            LMP3Lanes m;
+            LMP3Load(m, kTables.longCos[k] + 8 * part);
+            sum[k & 1][part] += m * x[k];
+        }
     alignas(32) float c[24];
-    LMP3Store(c, c0);
-    LMP3Store(c + 8, c1);
-    LMP3Store(c + 16, c2);
+    for (int part = 0; part < 3; ++part)
+        LMP3Store(c + 8 * part, sum[0][part] + sum[1][part]);
     for (int i = 0; i < 9; ++i) {
         time[i] = overlap[i] + win[i] * c[i + 9];
         time[17 - i] = overlap[17 - i] - win[17 - i] * c[i + 9];
@@ -188,13 +185,13 @@ namespace {
 using Kernel = void (*)(LMP3Hybrid&, const LMP3BandEdges&, int, bool, float*, int,
                         float (*)[LMP3Synthesis::kSlotStride]);
 
-void RunPortable(LMP3Hybrid& h, const LMP3BandEdges& edges, int blockType, bool mixed, float* xr,
+void HybridPortable(LMP3Hybrid& h, const LMP3BandEdges& edges, int blockType, bool mixed, float* xr,
                  int nonzero, float (*out)[LMP3Synthesis::kSlotStride]) {
     LMP3HybridKernel::Run(h, edges, blockType, mixed, xr, nonzero, out);
 }
 
 #ifdef SONETTO_MP3_AVX2_TARGET
-SONETTO_MP3_AVX2_TARGET void RunAvx2(LMP3Hybrid& h, const LMP3BandEdges& edges, int blockType,
+SONETTO_MP3_AVX2_TARGET void HybridAvx2(LMP3Hybrid& h, const LMP3BandEdges& edges, int blockType,
                                      bool mixed, float* xr, int nonzero,
                                      float (*out)[LMP3Synthesis::kSlotStride]) {
     LMP3HybridKernel::Run(h, edges, blockType, mixed, xr, nonzero, out);
@@ -208,9 +205,9 @@ void LMP3Hybrid::Reset() { std::memset(m_overlap, 0, sizeof m_overlap); }
 void LMP3Hybrid::Run(const LMP3BandEdges& edges, int blockType, bool mixed, float* spectrum,
                      int nonzero, float (*subbands)[LMP3Synthesis::kSlotStride]) {
 #ifdef SONETTO_MP3_AVX2_TARGET
-    static const Kernel kernel = LMP3UseAvx2Fma() ? RunAvx2 : RunPortable;
+    static const Kernel kernel = LMP3UseAvx2Fma() ? HybridAvx2 : HybridPortable;
 #else
-    static const Kernel kernel = RunPortable;
+    static const Kernel kernel = HybridPortable;
 #endif
     kernel(*this, edges, blockType, mixed, spectrum, nonzero, subbands);
 }

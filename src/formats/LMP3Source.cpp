@@ -219,8 +219,13 @@ void LMP3Source::Seek(int32_t frame) {
     const int32_t offset = static_cast<int32_t>(p % m_samplesPerFrame);
     const int64_t warmUp = std::min<int64_t>(kWarmUpFrames, n);
     // Frames are counted from the first audio frame, so a tag in front does not shift the guess.
-    const int64_t byte = m_audioStart + static_cast<int64_t>(std::trunc(
-                                            static_cast<double>(n - warmUp) * m_averageFrameBytes));
+    // The search for the frame's header starts half a frame early: frame starts are the predicted
+    // offsets rounded either way, and a search from one byte past a start would find the frame
+    // after it.
+    const double predicted = static_cast<double>(n - warmUp) * m_averageFrameBytes;
+    const int64_t byte =
+        m_audioStart +
+        static_cast<int64_t>(std::trunc(std::max(predicted - m_averageFrameBytes / 2, 0.0)));
     m_input.Seek(std::min(byte, m_dataSize));
     m_confirmNext = byte != m_audioStart;
     m_decoder.Reset();

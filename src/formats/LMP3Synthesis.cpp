@@ -122,8 +122,8 @@ struct LMP3SynthesisKernel {
         // The last kReach slots become the history of the next granule.
         for (int half = 0; half < 2; ++half)
             for (int j = 0; j < 32; ++j)
-                std::memmove(s.m_history[half][j], s.m_history[half][j] + LMP3Synthesis::kSlots,
-                             kReach * sizeof(float));
+                for (int i = 0; i < kReach; ++i)
+                    s.m_history[half][j][i] = s.m_history[half][j][i + LMP3Synthesis::kSlots];
     }
 };
 
@@ -132,13 +132,13 @@ namespace {
 using Kernel = void (*)(LMP3Synthesis&, const float (*)[LMP3Synthesis::kSlotStride], LSample*,
                         int);
 
-void RunPortable(LMP3Synthesis& s, const float (*in)[LMP3Synthesis::kSlotStride], LSample* out,
+void SynthesisPortable(LMP3Synthesis& s, const float (*in)[LMP3Synthesis::kSlotStride], LSample* out,
                  int stride) {
     LMP3SynthesisKernel::Run(s, in, out, stride);
 }
 
 #ifdef SONETTO_MP3_AVX2_TARGET
-SONETTO_MP3_AVX2_TARGET void RunAvx2(LMP3Synthesis& s,
+SONETTO_MP3_AVX2_TARGET void SynthesisAvx2(LMP3Synthesis& s,
                                      const float (*in)[LMP3Synthesis::kSlotStride], LSample* out,
                                      int stride) {
     LMP3SynthesisKernel::Run(s, in, out, stride);
@@ -151,9 +151,9 @@ void LMP3Synthesis::Reset() { std::memset(m_history, 0, sizeof m_history); }
 
 void LMP3Synthesis::RunGranule(const float (*subbands)[kSlotStride], LSample* out, int stride) {
 #ifdef SONETTO_MP3_AVX2_TARGET
-    static const Kernel kernel = LMP3UseAvx2Fma() ? RunAvx2 : RunPortable;
+    static const Kernel kernel = LMP3UseAvx2Fma() ? SynthesisAvx2 : SynthesisPortable;
 #else
-    static const Kernel kernel = RunPortable;
+    static const Kernel kernel = SynthesisPortable;
 #endif
     kernel(*this, subbands, out, stride);
 }

@@ -23,6 +23,7 @@ struct OracleCase {
     std::vector<std::string> lameOptions;
     bool vbrHeader; // the first frame carries a frame count, so the length is known at once
     Tag tag = Tag::None;
+    bool bursts = false; // attacks, so that short blocks are coded
 };
 
 const OracleCase kCases[] = {
@@ -40,6 +41,8 @@ const OracleCase kCases[] = {
     {"Mpeg25_8k_Mono16", 8000, 1, {"-b", "16", "--resample", "8"}, false},
     {"Mpeg25_11k_Stereo32", 11025, 2, {"-b", "32", "--resample", "11.025"}, true},
     {"VbrXing_44k", 44100, 2, {"-V", "2"}, true},
+    {"ShortBlocks_44k_Joint128", 44100, 2, {"-b", "128", "-m", "j"}, true, Tag::None, true},
+    {"ShortBlocks_22k_Mono", 22050, 1, {"-b", "48", "--resample", "22.05"}, false, Tag::None, true},
     {"Id3v2Tag2000", 44100, 2, {"-b", "128"}, true, Tag::Id3v2},
     {"Id3v1Tag", 44100, 2, {"-b", "128", "--id3v1-only", "--tt", "Sonetto"}, true, Tag::Id3v1},
 };
@@ -50,7 +53,7 @@ TEST_P(LMP3Oracle, MatchesMpg123) {
     const OracleCase& c = GetParam();
     test::LTempDir dir;
     const std::string wav = dir.File("in.wav"), mp3 = dir.File("out.mp3");
-    ASSERT_TRUE(test::MakeSignal(wav, c.rate, c.channels, 1.5));
+    ASSERT_TRUE(test::MakeSignal(wav, c.rate, c.channels, 1.5, c.bursts));
     std::vector<std::string> lame = {"lame", "--quiet"};
     lame.insert(lame.end(), c.lameOptions.begin(), c.lameOptions.end());
     lame.insert(lame.end(), {wav, mp3});

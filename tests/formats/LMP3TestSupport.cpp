@@ -61,11 +61,18 @@ bool RunOrFail(const std::vector<std::string>& argv) {
     return true;
 }
 
-bool MakeSignal(const std::string& wavPath, int rate, int channels, double seconds) {
+bool MakeSignal(const std::string& wavPath, int rate, int channels, double seconds,
+                bool bursts) {
     std::vector<std::string> argv = {"sox", "-R", "-r", std::to_string(rate), "-c", "2", "-n",
-                                     "-b", "16", "-c", std::to_string(channels), wavPath, "synth",
-                                     std::to_string(seconds), "sine", "150-6000", "pinknoise",
-                                     "remix"};
+                                     "-b", "16", "-c", std::to_string(channels), wavPath};
+    if (bursts) {
+        const int repeats = std::max(0, static_cast<int>(seconds / 0.25) - 1);
+        argv.insert(argv.end(), {"synth", "0.04", "pinknoise", "pad", "0", "0.21", "repeat",
+                                 std::to_string(repeats), "vol", "0.8"});
+        return RunOrFail(argv);
+    }
+    argv.insert(argv.end(),
+                {"synth", std::to_string(seconds), "sine", "150-6000", "pinknoise", "remix"});
     if (channels == 1) {
         argv.push_back("1v0.5,2v0.3");
     } else {

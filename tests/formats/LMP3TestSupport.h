@@ -34,8 +34,11 @@ std::vector<int16_t> Int16FromBytes(const std::vector<uint8_t>& bytes);
 // Runs a program; the test fails (and the result is false) when it is missing or fails.
 bool RunOrFail(const std::vector<std::string>& argv);
 
-// A short test signal made by sox: a sweep and noise, mixed between the channels.
-bool MakeSignal(const std::string& wavPath, int rate, int channels, double seconds);
+// A short test signal made by sox: a sweep and noise, mixed between the channels; with `bursts`,
+// short bursts of noise between silences instead, whose attacks make encoders switch to short
+// blocks.
+bool MakeSignal(const std::string& wavPath, int rate, int channels, double seconds,
+                bool bursts = false);
 
 // The reference decoder's output for a file: mpg123 --no-gapless -s (whole frames, no gapless
 // trimming), 16-bit interleaved.

@@ -15,8 +15,9 @@ int main() {
     const std::string mp3 = bench::BenchFolder() + "/input.mp3";
     // Music-like material: noise shaped like speech and instruments plus tones, so that the
     // Huffman data is dense and every part of the decoder works.
-    bench::RunOrDie({"sox", "-R", "-r", "44100", "-c", "2", "-n", "-b", "16", wav, "synth", "600",
-                     "pinknoise", "sine", "110-3520", "tremolo", "3", "60", "vol", "0.4"});
+    bench::RunOrDie({"sox",      "-R",      "-r", "44100", "-c",  "2",         "-n",
+                     "-b",       "16",      wav,  "synth", "600", "pinknoise", "sine",
+                     "110-3520", "tremolo", "3",  "60",    "vol", "0.4"});
     bench::RunOrDie({"lame", "--quiet", "-b", "128", wav, mp3});
 
     const int runs = bench::Runs(5);

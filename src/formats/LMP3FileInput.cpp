@@ -70,8 +70,8 @@ int32_t LMP3FileInput::Fill(int32_t count) {
     m_bufferLength = keep;
     const int64_t room = std::min<int64_t>(kBufferBytes - keep, m_dataEnd - m_bufferStart - keep);
     if (room > 0)
-        m_bufferLength += ReadAt(m_bufferStart + keep, m_buffer.data() + keep,
-                                 static_cast<int32_t>(room));
+        m_bufferLength +=
+            ReadAt(m_bufferStart + keep, m_buffer.data() + keep, static_cast<int32_t>(room));
     return static_cast<int32_t>(std::min<int64_t>(wanted, m_bufferLength));
 }
 

@@ -18,8 +18,8 @@ constexpr int kMaxQuantized = 15 + 8191; // largest Huffman value with 13 linbit
 
 // Tables derived once from the standard's formulas.
 struct Derived {
-    float pow43[kMaxQuantized + 1]; // |x|^(4/3)
-    float gain[576];                // 2^(q/4) for q = -512 .. 63, at q + 512
+    float pow43[kMaxQuantized + 1];     // |x|^(4/3)
+    float gain[576];                    // 2^(q/4) for q = -512 .. 63, at q + 512
     float intensityL[7], intensityR[7]; // MPEG-1 positions 0..6
     float lsfIntensity[2][32];          // MPEG-2: io^n for intensity_scale 0 and 1
 
@@ -46,7 +46,9 @@ const Derived& Tables() {
     return derived;
 }
 
-inline float Gain(int q) { return Tables().gain[std::clamp(q, -512, 63) + 512]; }
+inline float Gain(int q) {
+    return Tables().gain[std::clamp(q, -512, 63) + 512];
+}
 
 inline float WithSign(float magnitude, uint64_t signBit) {
     return std::bit_cast<float>(std::bit_cast<uint32_t>(magnitude) |
@@ -162,8 +164,7 @@ void LMP3FrameDecoder::Reset() {
     m_synthesis[1].Reset();
 }
 
-bool LMP3FrameDecoder::ReadSideInfo(const MP3Header& header, const uint8_t* bytes,
-                                    SideInfo& side) {
+bool LMP3FrameDecoder::ReadSideInfo(const MP3Header& header, const uint8_t* bytes, SideInfo& side) {
     uint8_t padded[32 + 16] = {};
     std::memcpy(padded, bytes, static_cast<size_t>(header.SideInfoBytes()));
     LMP3BitReader bits(padded);
@@ -271,8 +272,8 @@ void LMP3FrameDecoder::DecodeGranule(const MP3Header& header, const SideInfo& si
         JointStereo(header, side.granule[granule][1]);
     for (int ch = 0; ch < channels; ++ch) {
         const GranuleInfo& g = side.granule[granule][ch];
-        m_hybrid[ch].Run(*m_edges, g.ShortBlocks() ? 2 : g.blockType, g.mixed != 0,
-                         m_spectrum[ch], m_nonzero[ch], m_subbands);
+        m_hybrid[ch].Run(*m_edges, g.ShortBlocks() ? 2 : g.blockType, g.mixed != 0, m_spectrum[ch],
+                         m_nonzero[ch], m_subbands);
         m_synthesis[ch].RunGranule(m_subbands, out + ch, channels);
     }
 }
@@ -298,7 +299,8 @@ bool LMP3FrameDecoder::DecodeChannel(const MP3Header& header, const SideInfo& si
             }
             for (; band < 12; ++band)
                 for (int w = 0; w < 3; ++w)
-                    sf.shortBand[band][w] = static_cast<uint8_t>(bits.Read(band < 6 ? slen1 : slen2));
+                    sf.shortBand[band][w] =
+                        static_cast<uint8_t>(bits.Read(band < 6 ? slen1 : slen2));
             sf.shortBand[12][0] = sf.shortBand[12][1] = sf.shortBand[12][2] = 0;
         } else {
             constexpr int kGroupEnd[4] = {6, 11, 16, 21};
@@ -338,7 +340,8 @@ bool LMP3FrameDecoder::DecodeChannel(const MP3Header& header, const SideInfo& si
                 table = 5;
             }
         } else if (c < 400) {
-            slen[0] = (c >> 4) / 5, slen[1] = (c >> 4) % 5, slen[2] = (c % 16) >> 2, slen[3] = c % 4;
+            slen[0] = (c >> 4) / 5, slen[1] = (c >> 4) % 5, slen[2] = (c % 16) >> 2,
+            slen[3] = c % 4;
             table = 0;
         } else if (c < 500) {
             c -= 400;
@@ -414,7 +417,8 @@ bool LMP3FrameDecoder::DecodeChannel(const MP3Header& header, const SideInfo& si
     const int base = g.globalGain - 210;
     const unsigned shift = g.scalefacScale + 1u;
     auto scaleLong = [&](int band) {
-        const int from = edges.longEdge[band], to = std::min<int>(edges.longEdge[band + 1], nonzero);
+        const int from = edges.longEdge[band],
+                  to = std::min<int>(edges.longEdge[band + 1], nonzero);
         if (from >= to)
             return;
         const int pre = sf.preflag ? kMP3Pretab[band] : 0;

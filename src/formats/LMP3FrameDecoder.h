@@ -59,18 +59,17 @@ private:
         GranuleInfo granule[2][2];
     };
     struct Scalefactors {
-        uint8_t longBand[22];      // band 21 carries none and stays 0
-        uint8_t shortBand[13][3];  // by band and window; band 12 carries none
-        uint8_t longIllegal[22];   // the intensity position that means "not intensity coded"
+        uint8_t longBand[22];     // band 21 carries none and stays 0
+        uint8_t shortBand[13][3]; // by band and window; band 12 carries none
+        uint8_t longIllegal[22];  // the intensity position that means "not intensity coded"
         uint8_t shortIllegal[13];
-        uint8_t intensityScale;    // MPEG-2 only
-        uint8_t preflag;           // MPEG-2 derives it from scalefac_compress
+        uint8_t intensityScale; // MPEG-2 only
+        uint8_t preflag;        // MPEG-2 derives it from scalefac_compress
     };
 
     static bool ReadSideInfo(const MP3Header& header, const uint8_t* bytes, SideInfo& side);
     void DecodeGranule(const MP3Header& header, const SideInfo& side, int granule,
-                       const uint8_t* mainData, size_t mainBits, size_t& position,
-                       LSample* out);
+                       const uint8_t* mainData, size_t mainBits, size_t& position, LSample* out);
     // Scale factors and Huffman data of one granule and channel into m_spectrum[channel]; false
     // when the data is damaged.
     bool DecodeChannel(const MP3Header& header, const SideInfo& side, int granule, int channel,

@@ -75,8 +75,8 @@ void BuildLevel(std::vector<uint16_t>& entries, size_t tableStart, size_t base,
             LTRACE("LMP3Huffman::BuildLevel table too large");
             std::abort();
         }
-        entries[base + index] =
-            static_cast<uint16_t>(LMP3Huffman::kLink | static_cast<size_t>((levelBits - 1) << 12) | offset);
+        entries[base + index] = static_cast<uint16_t>(
+            LMP3Huffman::kLink | static_cast<size_t>((levelBits - 1) << 12) | offset);
         BuildLevel(entries, tableStart, levelStart, longer[index], prefix + bits, levelBits);
     }
 }

@@ -28,7 +28,8 @@ struct Tables {
                            : 0.0f;
         for (int k = 0; k < 6; ++k)
             for (int m = 0; m < 6; ++m)
-                shortCos[k][m] = static_cast<float>(std::cos(M_PI / 24 * (2 * m + 1) * (2 * k + 1)));
+                shortCos[k][m] =
+                    static_cast<float>(std::cos(M_PI / 24 * (2 * m + 1) * (2 * k + 1)));
         for (int i = 0; i < 36; ++i) {
             const double normal = std::sin(M_PI / 36 * (i + 0.5));
             double start = normal, stop = normal;
@@ -53,7 +54,9 @@ struct Tables {
 const Tables kTables;
 
 // The first line of short band `band` in the Huffman order (bands, then windows, then lines).
-inline int ShortBandStart(const LMP3BandEdges& edges, int band) { return 3 * edges.shortEdge[band]; }
+inline int ShortBandStart(const LMP3BandEdges& edges, int band) {
+    return 3 * edges.shortEdge[band];
+}
 
 // The short part starts at the first short band at or above line 36 (band 3 but at 8 kHz).
 inline int FirstShortBand(const LMP3BandEdges& edges, bool mixed) {
@@ -117,8 +120,7 @@ inline void ShortImdct(const float* x, float* overlap, float* time) {
 
 struct LMP3HybridKernel {
     [[gnu::always_inline]] static inline void Run(LMP3Hybrid& h, const LMP3BandEdges& edges,
-                                                  int blockType, bool mixed, float* xr,
-                                                  int nonzero,
+                                                  int blockType, bool mixed, float* xr, int nonzero,
                                                   float (*out)[LMP3Synthesis::kSlotStride]) {
         const bool shortBlocks = blockType == 2;
         const int longSubbands = shortBlocks ? (mixed ? 2 : 0) : 32;
@@ -186,21 +188,23 @@ using Kernel = void (*)(LMP3Hybrid&, const LMP3BandEdges&, int, bool, float*, in
                         float (*)[LMP3Synthesis::kSlotStride]);
 
 void HybridPortable(LMP3Hybrid& h, const LMP3BandEdges& edges, int blockType, bool mixed, float* xr,
-                 int nonzero, float (*out)[LMP3Synthesis::kSlotStride]) {
+                    int nonzero, float (*out)[LMP3Synthesis::kSlotStride]) {
     LMP3HybridKernel::Run(h, edges, blockType, mixed, xr, nonzero, out);
 }
 
 #ifdef SONETTO_MP3_AVX2_TARGET
 SONETTO_MP3_AVX2_TARGET void HybridAvx2(LMP3Hybrid& h, const LMP3BandEdges& edges, int blockType,
-                                     bool mixed, float* xr, int nonzero,
-                                     float (*out)[LMP3Synthesis::kSlotStride]) {
+                                        bool mixed, float* xr, int nonzero,
+                                        float (*out)[LMP3Synthesis::kSlotStride]) {
     LMP3HybridKernel::Run(h, edges, blockType, mixed, xr, nonzero, out);
 }
 #endif
 
 } // namespace
 
-void LMP3Hybrid::Reset() { std::memset(m_overlap, 0, sizeof m_overlap); }
+void LMP3Hybrid::Reset() {
+    std::memset(m_overlap, 0, sizeof m_overlap);
+}
 
 void LMP3Hybrid::Run(const LMP3BandEdges& edges, int blockType, bool mixed, float* spectrum,
                      int nonzero, float (*subbands)[LMP3Synthesis::kSlotStride]) {

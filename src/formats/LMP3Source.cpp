@@ -69,9 +69,8 @@ bool LMP3Source::DecodeInitialHeader() {
         const int32_t got = m_input.Read(body, rest);
         const int32_t sideStart = header.CrcBytes();
         const int32_t sideEnd = sideStart + header.SideInfoBytes();
-        const bool silent = std::all_of(body + sideStart, body + sideEnd, [](uint8_t b) {
-            return b == 0;
-        });
+        const bool silent =
+            std::all_of(body + sideStart, body + sideEnd, [](uint8_t b) { return b == 0; });
         int64_t count = -1;
         if (silent && got >= sideEnd + 12 &&
             (std::memcmp(body + sideEnd, "Xing", 4) == 0 ||
@@ -118,7 +117,8 @@ bool LMP3Source::DecodeInitialHeader() {
 }
 
 void LMP3Source::EstimateLength() {
-    const double frames = std::trunc(static_cast<double>(m_input.DataLeft()) / m_averageFrameBytes + 0.9);
+    const double frames =
+        std::trunc(static_cast<double>(m_input.DataLeft()) / m_averageFrameBytes + 0.9);
     m_length = std::min<int64_t>(static_cast<int64_t>(frames) * m_samplesPerFrame + m_streamPos,
                                  INT32_MAX);
 }
@@ -208,7 +208,9 @@ int32_t LMP3Source::GetPositionSample() {
     return static_cast<int32_t>(std::clamp<int64_t>(m_position, INT32_MIN, INT32_MAX));
 }
 
-int32_t LMP3Source::GetEndSample() { return static_cast<int32_t>(m_length); }
+int32_t LMP3Source::GetEndSample() {
+    return static_cast<int32_t>(m_length);
+}
 
 void LMP3Source::Seek(int32_t frame) {
     m_position = frame;

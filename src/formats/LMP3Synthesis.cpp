@@ -70,9 +70,8 @@ template <int N> [[gnu::always_inline]] inline void Dct2(Lanes* x) {
 
 // The granule loop, built once for any x86-64 and once for processors with AVX2 and FMA.
 struct LMP3SynthesisKernel {
-    [[gnu::always_inline]] static inline void Run(LMP3Synthesis& s,
-                                                  const float (*in)[LMP3Synthesis::kSlotStride],
-                                                  LSample* out, int stride) {
+    [[gnu::always_inline]] static inline void
+    Run(LMP3Synthesis& s, const float (*in)[LMP3Synthesis::kSlotStride], LSample* out, int stride) {
         constexpr int kReach = LMP3Synthesis::kReach;
         constexpr int kGroups = LMP3Synthesis::kSlotStride / kLanes;
         auto& even = s.m_history[0];
@@ -129,25 +128,26 @@ struct LMP3SynthesisKernel {
 
 namespace {
 
-using Kernel = void (*)(LMP3Synthesis&, const float (*)[LMP3Synthesis::kSlotStride], LSample*,
-                        int);
+using Kernel = void (*)(LMP3Synthesis&, const float (*)[LMP3Synthesis::kSlotStride], LSample*, int);
 
-void SynthesisPortable(LMP3Synthesis& s, const float (*in)[LMP3Synthesis::kSlotStride], LSample* out,
-                 int stride) {
+void SynthesisPortable(LMP3Synthesis& s, const float (*in)[LMP3Synthesis::kSlotStride],
+                       LSample* out, int stride) {
     LMP3SynthesisKernel::Run(s, in, out, stride);
 }
 
 #ifdef SONETTO_MP3_AVX2_TARGET
 SONETTO_MP3_AVX2_TARGET void SynthesisAvx2(LMP3Synthesis& s,
-                                     const float (*in)[LMP3Synthesis::kSlotStride], LSample* out,
-                                     int stride) {
+                                           const float (*in)[LMP3Synthesis::kSlotStride],
+                                           LSample* out, int stride) {
     LMP3SynthesisKernel::Run(s, in, out, stride);
 }
 #endif
 
 } // namespace
 
-void LMP3Synthesis::Reset() { std::memset(m_history, 0, sizeof m_history); }
+void LMP3Synthesis::Reset() {
+    std::memset(m_history, 0, sizeof m_history);
+}
 
 void LMP3Synthesis::RunGranule(const float (*subbands)[kSlotStride], LSample* out, int stride) {
 #ifdef SONETTO_MP3_AVX2_TARGET

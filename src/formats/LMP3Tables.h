@@ -23,8 +23,8 @@ struct LMP3HuffmanTableInfo {
 };
 extern const LMP3HuffmanTableInfo kMP3HuffmanTables[32];
 
-// Count1 table A (quadruples v, w, x, y; index v*8 + w*4 + x*2 + y): code lengths and words. Table B
-// is the plain 4-bit inverted value and needs no table.
+// Count1 table A (quadruples v, w, x, y; index v*8 + w*4 + x*2 + y): code lengths and words. Table
+// B is the plain 4-bit inverted value and needs no table.
 extern const uint8_t kMP3Count1ALength[16];
 extern const uint8_t kMP3Count1ACode[16];
 

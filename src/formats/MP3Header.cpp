@@ -9,8 +9,8 @@ namespace {
 constexpr int32_t kBitRates[2][16] = {
     {0, 32000, 40000, 48000, 56000, 64000, 80000, 96000, 112000, 128000, 160000, 192000, 224000,
      256000, 320000, 0},
-    {0, 8000, 16000, 24000, 32000, 40000, 48000, 56000, 64000, 80000, 96000, 112000, 128000,
-     144000, 160000, 0},
+    {0, 8000, 16000, 24000, 32000, 40000, 48000, 56000, 64000, 80000, 96000, 112000, 128000, 144000,
+     160000, 0},
 };
 constexpr int32_t kSampleRates[3] = {44100, 48000, 32000};
 // Version bits 0..3 name MPEG-2.5, a reserved value, MPEG-2 and MPEG-1.
@@ -69,7 +69,9 @@ bool MP3Header::ReadHeader(LMP3FileInput& input, bool confirm) {
     }
 }
 
-int32_t MP3Header::SampleRate() const { return kSampleRates[sampleRateIndex] >> version; }
+int32_t MP3Header::SampleRate() const {
+    return kSampleRates[sampleRateIndex] >> version;
+}
 
 int32_t MP3Header::FrameBytes() const {
     return (version == 0 ? 144 : 72) * bitRate / SampleRate() + padding;

@@ -17,10 +17,12 @@ struct MP3Header {
     uint8_t modeExtension = 0;
     uint8_t raw[4] = {}; // the header bytes as read
 
-    static constexpr int32_t kMaxFrameBytes = 1441; // 320 kbps at 32 kHz, or 160 kbps at 8 kHz, padded
+    static constexpr int32_t kMaxFrameBytes =
+        1441; // 320 kbps at 32 kHz, or 160 kbps at 8 kHz, padded
 
-    // Takes the header from 4 bytes; false (and the record unchanged) unless they hold the sync word,
-    // a known version, Layer III, a bit rate other than free format and a known sampling frequency.
+    // Takes the header from 4 bytes; false (and the record unchanged) unless they hold the sync
+    // word, a known version, Layer III, a bit rate other than free format and a known sampling
+    // frequency.
     bool Decode(const uint8_t* bytes);
 
     // Searches the input for the next header from its read position: a window of 4 bytes moves on
@@ -28,7 +30,8 @@ struct MP3Header {
     // data or when the search gives up. The 4 header bytes are consumed, the CRC (if any) is not.
     // With `confirm`, a header is taken only when another one with the same version and sampling
     // frequency follows it where its frame ends (or the data ends there), so that a sync pattern
-    // inside audio data or a tag is not mistaken for a frame after a jump into the middle of a file.
+    // inside audio data or a tag is not mistaken for a frame after a jump into the middle of a
+    // file.
     bool ReadHeader(LMP3FileInput& input, bool confirm = false);
 
     int32_t SampleRate() const;

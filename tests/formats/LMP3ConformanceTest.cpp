@@ -25,10 +25,14 @@ struct Stream {
 };
 
 const Stream kStreams[] = {
-    {"l3-compl", 48000, 1},         {"l3-he_32khz", 32000, 1},
-    {"l3-he_44khz", 44100, 1},      {"l3-si", 44100, 1},
-    {"l3-si_huff", 44100, 1},       {"l3-hecommon", 44100, 2},
-    {"M2L3_compl24", 24000, 1},     {"M2L3_bitrate_16_all", 16000, 1},
+    {"l3-compl", 48000, 1},
+    {"l3-he_32khz", 32000, 1},
+    {"l3-he_44khz", 44100, 1},
+    {"l3-si", 44100, 1},
+    {"l3-si_huff", 44100, 1},
+    {"l3-hecommon", 44100, 2},
+    {"M2L3_compl24", 24000, 1},
+    {"M2L3_bitrate_16_all", 16000, 1},
     {"M2L3_bitrate_22_all", 22050, 1},
 };
 
@@ -47,7 +51,8 @@ TEST_P(LMP3Conformance, MatchesTheReferenceDecoder) {
     EXPECT_EQ(source.GetChannels(), stream.channels);
     const std::vector<LSample> ours = test::ReadToEnd(source);
     const std::vector<int16_t> reference = test::Int16FromBytes(test::ReadFileBytes(base + ".pcm"));
-    const size_t twoFrames = 2u * static_cast<size_t>(source.GetSamplesPerFrame()) * stream.channels;
+    const size_t twoFrames =
+        2u * static_cast<size_t>(source.GetSamplesPerFrame()) * stream.channels;
     EXPECT_TRUE(test::MeetsPassRule(test::CompareWithReference(ours, reference), twoFrames));
 }
 

@@ -36,7 +36,8 @@ protected:
         delete s_dir;
     }
     static std::vector<LSample> Frames(int64_t from, int64_t count) {
-        return std::vector<LSample>(s_full->begin() + from * 2, s_full->begin() + (from + count) * 2);
+        return std::vector<LSample>(s_full->begin() + from * 2,
+                                    s_full->begin() + (from + count) * 2);
     }
 
     static test::LTempDir* s_dir;
@@ -67,7 +68,8 @@ TEST_F(LMP3SourceTest, OddBlockSizesGiveWhatWholeBlocksGive) {
     const int32_t sizes[] = {1, 7, 575, 1153, 4096, 333, 1152, 8192};
     std::vector<LSample> block(8192 * 2);
     for (int i = 0; source.GetPositionSample() < source.GetEndSample(); ++i) {
-        const int32_t n = std::min(sizes[i % 8], source.GetEndSample() - source.GetPositionSample());
+        const int32_t n =
+            std::min(sizes[i % 8], source.GetEndSample() - source.GetPositionSample());
         source.Read(block.data(), n);
         pieces.insert(pieces.end(), block.begin(), block.begin() + n * 2);
     }
@@ -229,21 +231,22 @@ TEST(MP3Header, DecodesAndValidatesTheFourBytes) {
         int version, rate, bitRate, frameBytes, channels;
     };
     const Case cases[] = {
-        {{0xFF, 0xFB, 0x90, 0x44}, true, 0, 44100, 128000, 417, 2},  // MPEG-1, joint stereo
-        {{0xFF, 0xFB, 0x92, 0xC4}, true, 0, 44100, 128000, 418, 1},  // padded, single channel
-        {{0xFF, 0xFA, 0xE4, 0x00}, true, 0, 48000, 320000, 960, 2},  // with CRC
-        {{0xFF, 0xF3, 0x80, 0x44}, true, 1, 22050, 64000, 208, 2},   // MPEG-2
-        {{0xFF, 0xE3, 0x28, 0xC4}, true, 2, 8000, 16000, 144, 1},    // MPEG-2.5
-        {{0xFF, 0xFD, 0x90, 0x44}, false, 0, 0, 0, 0, 0},            // Layer II
-        {{0xFF, 0xEB, 0x90, 0x44}, false, 0, 0, 0, 0, 0},            // reserved version
-        {{0xFF, 0xFB, 0x00, 0x44}, false, 0, 0, 0, 0, 0},            // free format
-        {{0xFF, 0xFB, 0xF0, 0x44}, false, 0, 0, 0, 0, 0},            // bit-rate index 15
-        {{0xFF, 0xFB, 0x9C, 0x44}, false, 0, 0, 0, 0, 0},            // sampling index 3
-        {{0xFE, 0xFB, 0x90, 0x44}, false, 0, 0, 0, 0, 0},            // no sync
+        {{0xFF, 0xFB, 0x90, 0x44}, true, 0, 44100, 128000, 417, 2}, // MPEG-1, joint stereo
+        {{0xFF, 0xFB, 0x92, 0xC4}, true, 0, 44100, 128000, 418, 1}, // padded, single channel
+        {{0xFF, 0xFA, 0xE4, 0x00}, true, 0, 48000, 320000, 960, 2}, // with CRC
+        {{0xFF, 0xF3, 0x80, 0x44}, true, 1, 22050, 64000, 208, 2},  // MPEG-2
+        {{0xFF, 0xE3, 0x28, 0xC4}, true, 2, 8000, 16000, 144, 1},   // MPEG-2.5
+        {{0xFF, 0xFD, 0x90, 0x44}, false, 0, 0, 0, 0, 0},           // Layer II
+        {{0xFF, 0xEB, 0x90, 0x44}, false, 0, 0, 0, 0, 0},           // reserved version
+        {{0xFF, 0xFB, 0x00, 0x44}, false, 0, 0, 0, 0, 0},           // free format
+        {{0xFF, 0xFB, 0xF0, 0x44}, false, 0, 0, 0, 0, 0},           // bit-rate index 15
+        {{0xFF, 0xFB, 0x9C, 0x44}, false, 0, 0, 0, 0, 0},           // sampling index 3
+        {{0xFE, 0xFB, 0x90, 0x44}, false, 0, 0, 0, 0, 0},           // no sync
     };
     for (const Case& c : cases) {
         MP3Header header;
-        ASSERT_EQ(header.Decode(c.bytes), c.valid) << std::hex << int(c.bytes[1]) << int(c.bytes[2]);
+        ASSERT_EQ(header.Decode(c.bytes), c.valid)
+            << std::hex << int(c.bytes[1]) << int(c.bytes[2]);
         if (!c.valid)
             continue;
         EXPECT_EQ(header.version, c.version);

@@ -61,10 +61,9 @@ bool RunOrFail(const std::vector<std::string>& argv) {
     return true;
 }
 
-bool MakeSignal(const std::string& wavPath, int rate, int channels, double seconds,
-                bool bursts) {
-    std::vector<std::string> argv = {"sox", "-R", "-r", std::to_string(rate), "-c", "2", "-n",
-                                     "-b", "16", "-c", std::to_string(channels), wavPath};
+bool MakeSignal(const std::string& wavPath, int rate, int channels, double seconds, bool bursts) {
+    std::vector<std::string> argv = {"sox", "-R", "-r", std::to_string(rate),     "-c",   "2", "-n",
+                                     "-b",  "16", "-c", std::to_string(channels), wavPath};
     if (bursts) {
         const int repeats = std::max(0, static_cast<int>(seconds / 0.25) - 1);
         argv.insert(argv.end(), {"synth", "0.04", "pinknoise", "pad", "0", "0.21", "repeat",
@@ -109,7 +108,12 @@ std::vector<LSample> DecodeWithSource(const std::string& mp3Path, int32_t blockF
 std::vector<uint8_t> MakeId3v2Tag(size_t totalBytes) {
     std::vector<uint8_t> tag(totalBytes, 0);
     const size_t body = totalBytes - 10;
-    const uint8_t header[10] = {'I', 'D', '3', 3, 0, 0,
+    const uint8_t header[10] = {'I',
+                                'D',
+                                '3',
+                                3,
+                                0,
+                                0,
                                 static_cast<uint8_t>((body >> 21) & 0x7F),
                                 static_cast<uint8_t>((body >> 14) & 0x7F),
                                 static_cast<uint8_t>((body >> 7) & 0x7F),

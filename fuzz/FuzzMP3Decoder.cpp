@@ -1,14 +1,14 @@
 // Feeds arbitrary bytes to the MP3 decoder: as a file to LMP3Source (open, read, seek, read) and
 // frame by frame to LMP3FrameDecoder. Any read outside a buffer, endless loop or crash is a fault.
 
-#include <sys/mman.h>
-#include <unistd.h>
-
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "LFuzzFile.h"
 #include "formats/LMP3FrameDecoder.h"
 #include "formats/LMP3Source.h"
 #include "formats/MP3Header.h"
@@ -18,32 +18,20 @@ using namespace sonetto;
 namespace {
 
 void FuzzSource(const uint8_t* data, size_t size) {
-    const int fd = memfd_create("fuzz.mp3", MFD_CLOEXEC);
-    if (fd < 0)
-        return;
-    size_t written = 0;
-    while (written < size) {
-        const ssize_t n = write(fd, data + written, size - written);
-        if (n <= 0)
-            break;
-        written += static_cast<size_t>(n);
+    const fuzz::LFuzzFile file(data, size);
+    LMP3Source source(file.Path());
+    std::vector<LSample> block(static_cast<size_t>(kBlockFrames) * source.GetChannels());
+    const int32_t sizes[] = {1153, 1, kBlockFrames, 577};
+    // The length grows with the data, which the fuzzer keeps small; the cap only bounds the run
+    // should an estimate be huge.
+    for (int i = 0; i < 256 && source.GetPositionSample() < source.GetEndSample(); ++i)
+        source.Read(block.data(), sizes[i % 4]);
+    const int32_t end = source.GetEndSample();
+    const int32_t targets[] = {end / 2, -100, end + 5000, 1};
+    for (int32_t target : targets) {
+        source.Seek(target);
+        source.Read(block.data(), 2000);
     }
-    {
-        LMP3Source source("/proc/self/fd/" + std::to_string(fd));
-        std::vector<LSample> block(static_cast<size_t>(kBlockFrames) * source.GetChannels());
-        const int32_t sizes[] = {1153, 1, kBlockFrames, 577};
-        // The length grows with the data, which the fuzzer keeps small; the cap only bounds the
-        // run should an estimate be huge.
-        for (int i = 0; i < 256 && source.GetPositionSample() < source.GetEndSample(); ++i)
-            source.Read(block.data(), sizes[i % 4]);
-        const int32_t end = source.GetEndSample();
-        const int32_t targets[] = {end / 2, -100, end + 5000, 1};
-        for (int32_t target : targets) {
-            source.Seek(target);
-            source.Read(block.data(), 2000);
-        }
-    }
-    close(fd);
 }
 
 void FuzzFrames(const uint8_t* data, size_t size) {

@@ -1,11 +1,6 @@
 #include "formats/LMP3FileInput.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace sonetto {
@@ -18,38 +13,16 @@ constexpr int32_t kBufferBytes = 64 * 1024;
 
 LMP3FileInput::LMP3FileInput() : m_buffer(kBufferBytes) {}
 
-LMP3FileInput::~LMP3FileInput() {
-    if (m_fd >= 0)
-        close(m_fd);
-}
-
 bool LMP3FileInput::Open(const char* path) {
-    m_fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0)
+    if (!m_file.Open(path, LFileHandle::Mode::Read))
         return false;
-    struct stat info;
-    if (fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(m_fd);
-        m_fd = -1;
-        return false;
-    }
-    m_fileSize = info.st_size;
+    m_fileSize = std::max<int64_t>(m_file.Size(), 0);
     m_dataEnd = m_fileSize;
     return true;
 }
 
 int32_t LMP3FileInput::ReadAt(int64_t offset, uint8_t* buffer, int32_t count) {
-    int32_t done = 0;
-    while (m_fd >= 0 && done < count) {
-        const ssize_t n = pread(m_fd, buffer + done, static_cast<size_t>(count - done),
-                                static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<int32_t>(n);
-    }
-    return done;
+    return static_cast<int32_t>(m_file.ReadAt(offset, buffer, static_cast<size_t>(count)));
 }
 
 void LMP3FileInput::SetDataEnd(int64_t end) {

@@ -1,24 +1,23 @@
 #pragma once
-// Buffered reading of an MP3 file through a POSIX file descriptor, limited to the file's audio data
-// (everything before the end of the data, which stops short of an ID3v1 block). The reader keeps
-// the count of data bytes not yet read, which the length estimates of the MP3 source use.
+// Buffered reading of an MP3 file, limited to the file's audio data (everything before the end of
+// the data, which stops short of an ID3v1 block). The reader keeps the count of data bytes not yet
+// read, which the length estimates of the MP3 source use.
 
 #include <cstdint>
 #include <vector>
+
+#include "base/LFileHandle.h"
 
 namespace sonetto {
 
 class LMP3FileInput {
 public:
     LMP3FileInput();
-    ~LMP3FileInput();
-    LMP3FileInput(const LMP3FileInput&) = delete;
-    LMP3FileInput& operator=(const LMP3FileInput&) = delete;
 
     // Opens an existing file for reading; false when it cannot be opened. The data end starts at
     // the file size.
     bool Open(const char* path);
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_file.IsOpen(); }
     int64_t FileSize() const { return m_fileSize; }
 
     // Reads `count` bytes at `offset` without moving the read position (the data end does not
@@ -49,7 +48,7 @@ private:
     // holds them; returns how many are available.
     int32_t Fill(int32_t count);
 
-    int m_fd = -1;
+    LFileHandle m_file;
     int64_t m_fileSize = 0;
     int64_t m_dataEnd = 0;
     std::vector<uint8_t> m_buffer;

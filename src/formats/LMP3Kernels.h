@@ -5,6 +5,7 @@
 // picked on first use.
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace sonetto {
@@ -22,10 +23,12 @@ typedef int32_t LMP3IntLanes __attribute__((vector_size(8 * sizeof(int32_t))));
     std::memcpy(p, &v, sizeof v);
 }
 
-// True when the AVX2 + FMA build of the kernels may run on this processor.
+// True when the AVX2 + FMA build of the kernels may run on this processor. Setting
+// SONETTO_MP3_PORTABLE in the environment keeps to the portable build (the tests run both).
 inline bool LMP3UseAvx2Fma() {
 #if defined(__x86_64__)
-    static const bool use = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    static const bool use = !std::getenv("SONETTO_MP3_PORTABLE") &&
+                            __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return use;
 #else
     return false;

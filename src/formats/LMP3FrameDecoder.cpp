@@ -164,7 +164,7 @@ void LMP3FrameDecoder::Reset() {
     m_synthesis[1].Reset();
 }
 
-bool LMP3FrameDecoder::ReadSideInfo(const MP3Header& header, const uint8_t* bytes, SideInfo& side) {
+void LMP3FrameDecoder::ReadSideInfo(const MP3Header& header, const uint8_t* bytes, SideInfo& side) {
     uint8_t padded[32 + 16] = {};
     std::memcpy(padded, bytes, static_cast<size_t>(header.SideInfoBytes()));
     LMP3BitReader bits(padded);
@@ -176,7 +176,6 @@ bool LMP3FrameDecoder::ReadSideInfo(const MP3Header& header, const uint8_t* byte
         for (int ch = 0; ch < channels; ++ch)
             for (int band = 0; band < 4; ++band)
                 side.scfsi[ch][band] = static_cast<uint8_t>(bits.Read(1));
-    bool valid = true;
     for (int gr = 0; gr < header.Granules(); ++gr) {
         for (int ch = 0; ch < channels; ++ch) {
             GranuleInfo& g = side.granule[gr][ch];
@@ -206,16 +205,13 @@ bool LMP3FrameDecoder::ReadSideInfo(const MP3Header& header, const uint8_t* byte
             g.scalefacScale = static_cast<uint8_t>(bits.Read(1));
             g.count1Table = static_cast<uint8_t>(bits.Read(1));
             // Window switching always names a block type other than normal; more than 288 pairs
-            // of big values do not fit a granule. Such a granule is damaged: silence it.
-            if ((g.windowSwitching && g.blockType == 0) || g.bigValues > kLines / 2) {
-                g.part23Length = 0;
+            // of big values do not fit a granule. Such a granule is damaged and silenced; its
+            // length still places the granules after it.
+            g.damaged = (g.windowSwitching && g.blockType == 0) || g.bigValues > kLines / 2;
+            if (g.damaged)
                 g.bigValues = 0;
-                g.globalGain = 0;
-                valid = false;
-            }
         }
     }
-    return valid;
 }
 
 bool LMP3FrameDecoder::DecodeFrame(const uint8_t* frame, int32_t bytes, LSample* out) {
@@ -282,6 +278,8 @@ bool LMP3FrameDecoder::DecodeChannel(const MP3Header& header, const SideInfo& si
                                      int channel, const uint8_t* mainData, size_t start,
                                      size_t end) {
     const GranuleInfo& g = side.granule[granule][channel];
+    if (g.damaged)
+        return false;
     const LMP3BandEdges& edges = *m_edges;
     Scalefactors& sf = m_scalefactors[channel];
     LMP3BitReader bits(mainData, start);

@@ -51,6 +51,7 @@ private:
         uint8_t preflag;
         uint8_t scalefacScale;
         uint8_t count1Table;
+        bool damaged; // impossible side information
         bool ShortBlocks() const { return windowSwitching && blockType == 2; }
     };
     struct SideInfo {
@@ -67,7 +68,7 @@ private:
         uint8_t preflag;        // MPEG-2 derives it from scalefac_compress
     };
 
-    static bool ReadSideInfo(const MP3Header& header, const uint8_t* bytes, SideInfo& side);
+    static void ReadSideInfo(const MP3Header& header, const uint8_t* bytes, SideInfo& side);
     void DecodeGranule(const MP3Header& header, const SideInfo& side, int granule,
                        const uint8_t* mainData, size_t mainBits, size_t& position, LSample* out);
     // Scale factors and Huffman data of one granule and channel into m_spectrum[channel]; false
@@ -79,7 +80,9 @@ private:
     const LMP3BandEdges* m_edges = nullptr;
 
     static constexpr int kReservoirKeep = 511; // the farthest main_data_begin reaches back
-    static constexpr int kReservoirSlack = 32; // zeros behind the data for the bit reader
+    // Zeros behind the data: scale factors are read before their part's end is checked (at most
+    // 195 bits), and the bit reader looks 8 bytes ahead.
+    static constexpr int kReservoirSlack = 64;
     uint8_t m_reservoir[kReservoirKeep + MP3Header::kMaxFrameBytes + kReservoirSlack];
     int32_t m_reservoirBytes = 0;
 

@@ -129,7 +129,7 @@ struct LMP3HybridKernel {
         if (shortBlocks) {
             // Reorder the short part from bands-then-windows into subbands of three windows of
             // six lines each, the order the 12-point IMDCTs read.
-            alignas(32) float reordered[576];
+            alignas(32) float reordered[576] = {}; // the 8 kHz mixed layout leaves a gap
             if (mixed)
                 std::memcpy(reordered, xr, 36 * sizeof(float));
             int highest = 0;

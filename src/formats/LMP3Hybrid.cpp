@@ -73,16 +73,26 @@ inline int FirstShortBand(const LMP3BandEdges& edges, bool mixed) {
 [[gnu::always_inline]] inline void LongImdct(const float* x, const float* win, float* overlap,
                                              float* time) {
     // Even and odd k sum apart, which halves the chains of dependent additions.
-    LMP3Lanes sum[2][3] = {};
-    for (int k = 0; k < 18; ++k)
-        for (int part = 0; part < 3; ++part) {
-            LMP3Lanes m;
-            LMP3Load(m, kTables.longCos[k] + 8 * part);
-            sum[k & 1][part] += m * x[k];
-        }
+    LMP3Lanes even0{}, even1{}, even2{}, odd0{}, odd1{}, odd2{};
+    for (int k = 0; k < 18; k += 2) {
+        LMP3Lanes m0, m1, m2;
+        LMP3Load(m0, kTables.longCos[k]);
+        LMP3Load(m1, kTables.longCos[k] + 8);
+        LMP3Load(m2, kTables.longCos[k] + 16);
+        even0 += m0 * x[k];
+        even1 += m1 * x[k];
+        even2 += m2 * x[k];
+        LMP3Load(m0, kTables.longCos[k + 1]);
+        LMP3Load(m1, kTables.longCos[k + 1] + 8);
+        LMP3Load(m2, kTables.longCos[k + 1] + 16);
+        odd0 += m0 * x[k + 1];
+        odd1 += m1 * x[k + 1];
+        odd2 += m2 * x[k + 1];
+    }
     alignas(32) float c[24];
-    for (int part = 0; part < 3; ++part)
-        LMP3Store(c + 8 * part, sum[0][part] + sum[1][part]);
+    LMP3Store(c, even0 + odd0);
+    LMP3Store(c + 8, even1 + odd1);
+    LMP3Store(c + 16, even2 + odd2);
     for (int i = 0; i < 9; ++i) {
         time[i] = overlap[i] + win[i] * c[i + 9];
         time[17 - i] = overlap[17 - i] - win[17 - i] * c[i + 9];

@@ -14,12 +14,13 @@ namespace sonetto {
 // halves each without AVX). They are moved only by reference: a vector passed by value would
 // depend on the instruction set for its calling convention.
 typedef float LMP3Lanes __attribute__((vector_size(8 * sizeof(float))));
-typedef int32_t LMP3IntLanes __attribute__((vector_size(8 * sizeof(int32_t))));
+// Four floats, for the remainder of a run of eight.
+typedef float LMP3Lanes4 __attribute__((vector_size(4 * sizeof(float))));
 
-[[gnu::always_inline]] inline void LMP3Load(LMP3Lanes& v, const float* p) {
+template <class V> [[gnu::always_inline]] inline void LMP3Load(V& v, const float* p) {
     std::memcpy(&v, p, sizeof v);
 }
-[[gnu::always_inline]] inline void LMP3Store(float* p, const LMP3Lanes& v) {
+template <class V> [[gnu::always_inline]] inline void LMP3Store(float* p, const V& v) {
     std::memcpy(p, &v, sizeof v);
 }
 

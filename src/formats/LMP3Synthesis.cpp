@@ -10,11 +10,6 @@ namespace sonetto {
 
 namespace {
 
-constexpr int kLanes = LMP3Synthesis::kLanes;
-using Lanes = LMP3Lanes; // eight slots side by side
-using IntLanes = LMP3IntLanes;
-static_assert(sizeof(Lanes) == kLanes * sizeof(float));
-
 // The window rows D[32a + j] for a = 0..15, scaled so that full scale 1.0 becomes the framework's
 // 16-bit full scale (2^19): the standard's values are multiples of 2^-16, so the product is exact.
 struct Window {
@@ -44,13 +39,13 @@ template <int N> struct DctFactors {
 };
 template <int N> const DctFactors<N> kDctFactors;
 
-// In place on eight slots at once: x[i] becomes the sum over k of x[k] cos(pi (2k + 1) i / (2N)).
-// The even outputs are the DCT of the folded sums, the odd outputs sums of neighbours of the DCT
-// of the scaled differences.
-template <int N> [[gnu::always_inline]] inline void Dct2(Lanes* x) {
+// In place on a group of slots at once (V holds one value of each slot): x[i] becomes the sum
+// over k of x[k] cos(pi (2k + 1) i / (2N)). The even outputs are the DCT of the folded sums, the
+// odd outputs sums of neighbours of the DCT of the scaled differences.
+template <int N, class V> [[gnu::always_inline]] inline void Dct2(V* x) {
     if constexpr (N > 1) {
         constexpr int kHalf = N / 2;
-        Lanes sum[static_cast<size_t>(kHalf)], diff[static_cast<size_t>(kHalf)];
+        V sum[static_cast<size_t>(kHalf)], diff[static_cast<size_t>(kHalf)];
         for (int k = 0; k < kHalf; ++k) {
             sum[k] = x[k] + x[N - 1 - k];
             diff[k] = (x[k] - x[N - 1 - k]) * kDctFactors<N>.f[k];
@@ -70,51 +65,60 @@ template <int N> [[gnu::always_inline]] inline void Dct2(Lanes* x) {
 
 // The granule loop, built once for any x86-64 and once for processors with AVX2 and FMA.
 struct LMP3SynthesisKernel {
+    static constexpr int kReach = LMP3Synthesis::kReach;
+
+    // Slots [first, first + width) where V holds `width` slots: the DCT, then the window.
+    template <class V>
     [[gnu::always_inline]] static inline void
-    Run(LMP3Synthesis& s, const float (*in)[LMP3Synthesis::kSlotStride], LSample* out, int stride) {
-        constexpr int kReach = LMP3Synthesis::kReach;
-        constexpr int kGroups = LMP3Synthesis::kSlotStride / kLanes;
+    Group(LMP3Synthesis& s, const float (*in)[LMP3Synthesis::kSlotStride], int first,
+          int32_t (*result)[LMP3Synthesis::kSlotStride]) {
+        using IntV = decltype(V{} < V{});
         auto& even = s.m_history[0];
         auto& odd = s.m_history[1];
-        for (int group = 0; group < kGroups; ++group) {
-            Lanes a[32];
-            for (int k = 0; k < 32; ++k)
-                LMP3Load(a[k], in[k] + group * kLanes);
-            Dct2<32>(a);
-            // V[i] = sum S[k] cos((16 + i)(2k + 1) pi / 64) follows from a[] by the symmetries
-            // of the cosine: V[0..15] = a[16..31], V[16] = 0, V[17..47] = -a[31..1] and
-            // V[48..63] = -a[0..15]. The first half of V is "even", the second "odd".
-            const int at = kReach + group * kLanes;
-            LMP3Store(&even[16][at], Lanes{});
-            for (int j = 0; j < 16; ++j) {
-                LMP3Store(&even[j][at], a[16 + j]);
-                LMP3Store(&odd[j][at], -a[16 - j]);
-                LMP3Store(&odd[16 + j][at], -a[j]);
-            }
-            for (int j = 17; j < 32; ++j)
-                LMP3Store(&even[j][at], -a[48 - j]);
+        V a[32];
+        for (int k = 0; k < 32; ++k)
+            LMP3Load(a[k], in[k] + first);
+        Dct2<32>(a);
+        // V[i] = sum S[k] cos((16 + i)(2k + 1) pi / 64) follows from a[] by the symmetries of the
+        // cosine: V[0..15] = a[16..31], V[16] = 0, V[17..47] = -a[31..1] and V[48..63] =
+        // -a[0..15]. The first half of V is "even", the second "odd".
+        const int at = kReach + first;
+        LMP3Store(&even[16][at], V{});
+        for (int j = 0; j < 16; ++j) {
+            LMP3Store(&even[j][at], a[16 + j]);
+            LMP3Store(&odd[j][at], -a[16 - j]);
+            LMP3Store(&odd[16 + j][at], -a[j]);
         }
+        for (int j = 17; j < 32; ++j)
+            LMP3Store(&even[j][at], -a[48 - j]);
+
         // Slot t sums D[32 age + j] times row j of V's even half of slot t - age for even ages,
         // of the odd half for odd ages.
         constexpr float kBound = static_cast<float>(kWidePeakBound);
-        alignas(32) int32_t result[32][LMP3Synthesis::kSlotStride];
-        for (int group = 0; group < kGroups; ++group) {
-            for (int j = 0; j < 32; ++j) {
-                Lanes sum{};
-                for (int age = 0; age < 16; ++age) {
-                    Lanes v;
-                    LMP3Load(v, &s.m_history[age & 1][j][kReach + group * kLanes - age]);
-                    sum += v * kWindow.row[age][j];
-                }
-                // Round to nearest through the float adder: for |v| < 2^22, v + 1.5 * 2^23
-                // holds round(v) in its low mantissa bits. The clamp keeps corrupt streams
-                // within the peak bound.
-                sum = sum < -kBound ? -kBound : sum;
-                sum = sum > kBound ? kBound : sum;
-                const IntLanes rounded = (IntLanes)(sum + 12582912.0f) - 0x4B400000;
-                std::memcpy(&result[j][group * kLanes], &rounded, sizeof rounded);
+        for (int j = 0; j < 32; ++j) {
+            V sum{};
+            for (int age = 0; age < 16; ++age) {
+                V v;
+                LMP3Load(v, &s.m_history[age & 1][j][at - age]);
+                sum += v * kWindow.row[age][j];
             }
+            // Round to nearest through the float adder: for |v| < 2^22, v + 1.5 * 2^23 holds
+            // round(v) in its low mantissa bits. The clamp keeps corrupt streams within the peak
+            // bound.
+            sum = sum < -kBound ? -kBound : sum;
+            sum = sum > kBound ? kBound : sum;
+            const IntV rounded = (IntV)(sum + 12582912.0f) - 0x4B400000;
+            std::memcpy(&result[j][first], &rounded, sizeof rounded);
         }
+    }
+
+    [[gnu::always_inline]] static inline void
+    Run(LMP3Synthesis& s, const float (*in)[LMP3Synthesis::kSlotStride], LSample* out, int stride) {
+        // 18 slots: two groups of eight and one of four (two of its slots are padding).
+        alignas(32) int32_t result[32][LMP3Synthesis::kSlotStride];
+        Group<LMP3Lanes>(s, in, 0, result);
+        Group<LMP3Lanes>(s, in, 8, result);
+        Group<LMP3Lanes4>(s, in, 16, result);
         for (int t = 0; t < LMP3Synthesis::kSlots; ++t)
             for (int j = 0; j < 32; ++j)
                 out[(t * 32 + j) * stride] = result[j][t];

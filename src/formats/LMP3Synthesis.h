@@ -4,10 +4,10 @@
 //
 // The standard's matrixing is a 32-point DCT, whose 64 outputs V follow from 32 by symmetry; the
 // output sums 16 window rows over the V of the last 16 slots, alternately over V's first and
-// second half. Both steps run on a granule (18 slots) at a time, eight slots side by side, so that
-// the compiler turns the loops over the slots into vector operations: the DCT is a fast recursive
-// split applied to eight slots at once, and the history of V is kept by half, row and slot, which
-// makes the window's sums over the slots plain runs of memory.
+// second half. Both steps run on a granule (18 slots) at a time, up to eight slots side by side, so
+// that the compiler turns the loops over the slots into vector operations: the DCT is a fast
+// recursive split applied to eight slots at once, and the history of V is kept by half, row and
+// slot, which makes the window's sums over the slots plain runs of memory.
 
 #include <cstdint>
 
@@ -18,8 +18,7 @@ namespace sonetto {
 class LMP3Synthesis {
 public:
     static constexpr int kSlots = 18;      // time slots of a granule
-    static constexpr int kLanes = 8;       // slots computed side by side
-    static constexpr int kSlotStride = 24; // kSlots rounded up to whole groups of kLanes
+    static constexpr int kSlotStride = 24; // room for the groups of slots computed side by side
 
     LMP3Synthesis() { Reset(); }
 

@@ -74,6 +74,7 @@ TEST_P(LMP3Oracle, MatchesMpg123) {
     ASSERT_EQ(source.GetState(), kSourceOk);
     EXPECT_EQ(source.GetSampleRate(), c.rate);
     EXPECT_EQ(source.GetChannels(), c.channels);
+    EXPECT_EQ(source.GetSamplesPerFrame(), c.rate >= 32000 ? 1152 : 576); // MPEG-1 or not
     if (c.tag == Tag::Id3v2) {
         EXPECT_GE(source.GetAudioStart(), 2000);
     }

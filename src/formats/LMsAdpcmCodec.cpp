@@ -25,14 +25,19 @@ struct LMsState {
     int32_t s1 = 0, s2 = 0, delta = 16;
     LCoefficient coef{256, 0};
 
-    int32_t Predict() const { return (s1 * coef.c1 + s2 * coef.c2) >> 8; }
+    // Coefficients come from the file, so the products are formed wide.
+    int32_t Predict() const {
+        return static_cast<int32_t>((int64_t{s1} * coef.c1 + int64_t{s2} * coef.c2) >> 8);
+    }
 
     // Applies a signed code (-8..7); returns the new sample.
     int32_t Apply(int code) {
-        const int32_t sample = std::clamp(Predict() + code * delta, -32768, 32767);
+        const auto sample = static_cast<int32_t>(
+            std::clamp<int64_t>(int64_t{Predict()} + int64_t{code} * delta, -32768, 32767));
         s2 = s1;
         s1 = sample;
-        delta = std::clamp((kAdaptation[code & 15] * delta) >> 8, 16, kMaxDelta);
+        delta = static_cast<int32_t>(
+            std::clamp<int64_t>((int64_t{kAdaptation[code & 15]} * delta) >> 8, 16, kMaxDelta));
         return sample;
     }
 

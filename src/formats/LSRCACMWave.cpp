@@ -160,10 +160,13 @@ void LSRCACMWave::Seek(int32_t frame) {
         if (offset < m_dataBytes) {
             // Start a little early, on a block boundary, so a codec that carries state from block
             // to block has settled by the wanted frame.
-            offset = std::max<int64_t>(offset - std::max<int64_t>(2 * m_blockAlign, 256), 0);
+            const int64_t preroll = std::max<int64_t>(
+                {2 * m_blockAlign, 256, static_cast<int64_t>(m_decoder->SeekPrerollBytes())});
+            offset = std::max<int64_t>(offset - preroll, 0);
             offset -= offset % m_blockAlign;
             m_bytesRead = offset;
             m_position = static_cast<int32_t>(FramesOfBytes(offset));
+            m_decoder->StartAt(offset, m_position);
             if (m_scratch.empty())
                 m_scratch.resize(static_cast<size_t>(kBlockFrames) * GetChannels());
             while (m_position < frame)

@@ -40,6 +40,16 @@ public:
     // PCM-like data); 0 when blocks vary (MPEG). With it a seek lands on the exact frame of a block
     // boundary instead of the byte-rate estimate, which is rounded in most headers.
     virtual size_t FramesPerBlock() const { return 0; }
+    // Bytes to decode and drop before a seek target, beyond the reader's usual two blocks, for
+    // codecs whose frames depend on data well before them (MPEG's bit reservoir and overlap).
+    virtual size_t SeekPrerollBytes() const { return 0; }
+    // After a Reset for a seek: decoding restarts at byte `dataOffset` of the data, which the
+    // reader counts as frame `frame`. Codecs whose blocks do not start at every block boundary
+    // (MPEG frames vary in size) use it to line their output up with the reader's count.
+    virtual void StartAt(int64_t dataOffset, int64_t frame) {
+        (void)dataOffset;
+        (void)frame;
+    }
 };
 
 class LWaveEncoder {

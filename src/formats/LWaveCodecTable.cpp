@@ -2,6 +2,7 @@
 
 #include "formats/LGSMWaveCodec.h"
 #include "formats/LImaAdpcmCodec.h"
+#include "formats/LMP3WaveCodec.h"
 #include "formats/LMsAdpcmCodec.h"
 #include "formats/LSampleWaveCodec.h"
 
@@ -16,6 +17,8 @@ std::unique_ptr<LWaveDecoder> LWaveCodecTable::OpenDecoder(const LWaveFormat& fo
         return LImaAdpcmCodec::OpenDecoder(format);
     case kWaveFormatGsm610:
         return LGSMWaveCodec::OpenDecoder(format);
+    case kWaveFormatMpegLayer3:
+        return LMP3WaveCodec::OpenDecoder(format);
     case kWaveFormatALaw:
     case kWaveFormatMuLaw:
     case kWaveFormatIeeeFloat:

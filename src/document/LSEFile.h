@@ -1,0 +1,85 @@
+#pragma once
+// The edit state of one open document: its path, positions, dirty flag, audio, marks and the ring
+// of its last eight changes. The main window's lifecycle (MainDialog::StartModifyCurrentFile,
+// EndModifyCurrentFile, CmUndo) drives it; this class holds the data and the ring operations.
+//
+// An undo entry is a copy of the segment list and of the positions before a change, so undo
+// costs a list copy and never copies audio: the cuts are shared. The ring keeps the last eight
+// entries; a new entry overwrites the oldest (releasing its segments), and an undone entry is
+// emptied with the index stepping back, so repeated undo walks back at most eight changes. There
+// is no redo.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "document/LCutListAudio.h"
+
+namespace sonetto {
+
+struct LSEUndoEntry {
+    LCutListAudio audio; // the rate, the channels and a copy of the segments
+    bool dirty = false;  // the document's flag before the change
+    int32_t cursor = 0;
+    int32_t selectionStart = 0;
+    int32_t selectionEnd = 0;
+    int32_t viewStart = 0;
+    int32_t viewEnd = 0;
+    std::string name; // as shown in the Undo item; empty = unused
+};
+
+class LSEFile {
+public:
+    static constexpr size_t kUndoEntries = 8;
+
+    // A new, empty, clean document without a path.
+    LSEFile() = default;
+    LSEFile(const LSEFile&) = delete;
+    LSEFile& operator=(const LSEFile&) = delete;
+
+    std::string path;         // empty for a document never saved
+    std::string previousPath; // the path before the last Save As
+    int32_t cursor = 0;
+    int32_t selectionStart = 0; // the selection is [start, end); start = end means none
+    int32_t selectionEnd = 0;
+    int32_t viewStart = 0; // the main view shows [viewStart, viewEnd)
+    int32_t viewEnd = 0;
+    bool dirty = false;
+    bool verticalZoom = false;
+    int32_t displayMode = 0; // 0: positive up, negative down; 1: left up, right down
+    int32_t untitledNumber = 0;
+    LCutListAudio audio;
+    int32_t firstMark = 0;
+    int32_t secondMark = 0;
+
+    // The file name of the path (without folder), or "Untitled %d" without a path.
+    std::string GetDisplayName() const;
+
+    bool HasSelection() const { return selectionStart < selectionEnd; }
+    // Selection [min(a, b), max(a, b)) and the cursor as given.
+    void SetSelection(int32_t a, int32_t b, int32_t newCursor);
+    // Selection start and end limited to 0 ... the length, and the cursor as well.
+    void ClampPositions();
+    // Selection start and end limited to 0 ... the length (the cursor is left alone).
+    void ClampSelection();
+    // The view covers the whole document.
+    void ShowWhole();
+
+    // Saves an undo entry for the change called `name` in the next ring position and marks the
+    // document dirty.
+    void RecordUndo(std::string_view name);
+    // Restores the newest entry (dirty flag, format, segments, positions), empties it and steps
+    // back; false when there is none ("LSEFile::Undo() Undo called when not available").
+    bool Undo();
+    // The name of the newest entry; empty when there is nothing to undo.
+    const std::string& GetUndoName() const { return m_undo[m_undoIndex].name; }
+    bool CanUndo() const { return !GetUndoName().empty(); }
+    uint32_t GetUndoIndex() const { return m_undoIndex; }
+
+private:
+    std::array<LSEUndoEntry, kUndoEntries> m_undo;
+    uint32_t m_undoIndex = 0;
+};
+
+} // namespace sonetto

@@ -1,0 +1,95 @@
+// The undo ring of a document: eight entries, undo after undo, the dirty flag and the positions
+// restored, an overwritten entry gone for good.
+#include "document/LSEFile.h"
+
+#include <gtest/gtest.h>
+
+#include "support/LCutTankFolder.h"
+#include "support/LTraceCapture.h"
+
+namespace sonetto {
+namespace {
+
+TEST(SEFileUndo, EightOfNineChangesCanBeUndoneInOrder) {
+    test::LCutTankFolder folder;
+    LSEFile file;
+    file.audio = test::MakeDocument(test::RampSamples(100), 44100, 1);
+    const uint16_t cut = file.audio.GetSegments().begin()->GetCut();
+    EXPECT_FALSE(file.dirty);
+    EXPECT_FALSE(file.CanUndo());
+
+    // Change k deletes frame 0 and leaves the cursor at k.
+    for (int k = 1; k <= 9; ++k) {
+        file.RecordUndo("Change " + std::to_string(k));
+        EXPECT_TRUE(file.dirty);
+        file.audio.EfDelete(0, 1);
+        file.cursor = k;
+        file.selectionStart = k;
+        file.selectionEnd = 2 * k;
+        file.viewEnd = 3 * k;
+    }
+    EXPECT_EQ(file.audio.GetEndSample(), 91);
+    for (int k = 9; k >= 2; --k) {
+        EXPECT_EQ(file.GetUndoName(), "Change " + std::to_string(k));
+        ASSERT_TRUE(file.Undo());
+        EXPECT_EQ(file.audio.GetEndSample(), 100 - (k - 1));
+        EXPECT_EQ(file.cursor, k - 1);
+        EXPECT_EQ(file.selectionStart, k - 1);
+        EXPECT_EQ(file.selectionEnd, 2 * (k - 1));
+        EXPECT_EQ(file.viewEnd, 3 * (k - 1));
+        EXPECT_TRUE(file.dirty);
+    }
+    // The first change was overwritten by the ninth.
+    test::LTraceCapture trace;
+    EXPECT_FALSE(file.CanUndo());
+    EXPECT_FALSE(file.Undo());
+    EXPECT_TRUE(trace.Contains("LSEFile::Undo() Undo called when not available"));
+    EXPECT_EQ(file.audio.GetEndSample(), 99);
+    // Only the document and no entry hold the cut now.
+    EXPECT_EQ(LAudioCutTank::Global().GetRefCount(cut), 1);
+}
+
+TEST(SEFileUndo, UndoRestoresTheDirtyFlagAndANewChangeDropsTheUndoneOne) {
+    test::LCutTankFolder folder;
+    LSEFile file;
+    file.audio = test::MakeDocument(test::RampSamples(10), 22050, 2);
+    file.RecordUndo("Cut");
+    file.audio.EfDelete(0, 2);
+    file.audio.SetFormat(8000, 1); // as a conversion would
+    file.dirty = false;            // saved after the change
+    file.RecordUndo("Delete");
+    file.audio.EfDelete(0, 1);
+
+    ASSERT_TRUE(file.Undo());
+    EXPECT_FALSE(file.dirty) << "undo of a change to a saved document makes it clean again";
+    EXPECT_EQ(file.GetUndoName(), "Cut");
+    file.RecordUndo("Paste"); // takes the ring position "Delete" had
+    EXPECT_EQ(file.GetUndoName(), "Paste");
+    ASSERT_TRUE(file.Undo());
+    EXPECT_EQ(file.GetUndoName(), "Cut");
+    ASSERT_TRUE(file.Undo());
+    EXPECT_EQ(file.audio.GetSampleRate(), 22050);
+    EXPECT_EQ(file.audio.GetChannels(), 2);
+    EXPECT_EQ(file.audio.GetEndSample(), 5);
+    EXPECT_FALSE(file.dirty);
+    EXPECT_FALSE(file.CanUndo());
+}
+
+TEST(SEFileNames, DisplayNameAndSelection) {
+    LSEFile file;
+    file.untitledNumber = 3;
+    EXPECT_EQ(file.GetDisplayName(), "Untitled 3");
+    file.path = "/music/take 1.wav";
+    EXPECT_EQ(file.GetDisplayName(), "take 1.wav");
+    file.SetSelection(50, 10, 7);
+    EXPECT_EQ(file.selectionStart, 10);
+    EXPECT_EQ(file.selectionEnd, 50);
+    EXPECT_TRUE(file.HasSelection());
+    file.ClampPositions(); // an empty document
+    EXPECT_EQ(file.selectionEnd, 0);
+    EXPECT_EQ(file.cursor, 0);
+    EXPECT_FALSE(file.HasSelection());
+}
+
+} // namespace
+} // namespace sonetto

@@ -38,6 +38,20 @@ int64_t LengthAfterDelete(int64_t s, int64_t e, int64_t length) {
 
 } // namespace
 
+const char* GrowthMessage(LGrowth growth) {
+    switch (growth) {
+    case LGrowth::TooLong:
+        return "The result would be longer than 2147483647 samples, the longest audio a file can "
+               "hold. Nothing has been changed.";
+    case LGrowth::TooManySegments:
+        return "The result would be made of too many pieces. Save the file, open it again and "
+               "repeat the edit. Nothing has been changed.";
+    case LGrowth::Ok:
+        break;
+    }
+    return "";
+}
+
 // --- LCutSegment -------------------------------------------------------------------------------
 
 LCutSegment::LCutSegment(uint16_t cut, int32_t length_, int32_t gain_, int32_t offset_)
@@ -292,15 +306,22 @@ bool LCutListAudio::EfPaste(int32_t p, const LCutListAudio& clip) {
     return true;
 }
 
+LGrowth LCutListAudio::CheckPasteOver(int32_t s, int32_t e, const LCutListAudio& clip) const {
+    const int64_t after = LengthAfterDelete(s, e, GetEndSample());
+    const int64_t added = PasteGrowth(s, clip.GetEndSample(), after, after == 0);
+    if (after + added > kMaxLength)
+        return LGrowth::TooLong;
+    if (GetSegmentCount() + clip.GetSegmentCount() + 3 > kMaxSegments)
+        return LGrowth::TooManySegments;
+    return LGrowth::Ok;
+}
+
 bool LCutListAudio::EfPasteOver(int32_t s, int32_t e, const LCutListAudio& clip) {
     if (&clip == this) {
         const LCutListAudio copy = clip;
         return EfPasteOver(s, e, copy);
     }
-    const int64_t after = LengthAfterDelete(s, e, GetEndSample());
-    const int64_t added = PasteGrowth(s, clip.GetEndSample(), after, after == 0);
-    if (after + added > kMaxLength ||
-        GetSegmentCount() + clip.GetSegmentCount() + 3 > kMaxSegments) {
+    if (CheckPasteOver(s, e, clip) != LGrowth::Ok) {
         LTRACE("LCutListAudio::EfPasteOver the document would grow too long");
         return false;
     }

@@ -58,6 +58,9 @@ enum class LGrowth {
     TooManySegments, // the result would hold more than kMaxSegments segments
 };
 
+// The message that refuses an edit for the reason given (empty for LGrowth::Ok).
+const char* GrowthMessage(LGrowth growth);
+
 class LCutListAudio {
 public:
     using Segments = LList<LCutSegment>;
@@ -89,6 +92,8 @@ public:
     // Whether adding `frames` frames in `segments` more segments keeps the document within its
     // bounds.
     LGrowth CheckGrowth(int64_t frames, int64_t segments) const;
+    // Whether EfPasteOver (s, e, clip) keeps the document within its bounds.
+    LGrowth CheckPasteOver(int32_t s, int32_t e, const LCutListAudio& clip) const;
 
     // Makes `destination` exactly the frames [s, e) of this document in its format, padded with
     // silence where the range lies outside it. Nothing happens when s > e ("LCutListAudio::EfCopy

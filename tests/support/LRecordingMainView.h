@@ -1,0 +1,71 @@
+#pragma once
+// A main view and the controller's other seams that only record what they are asked to do: the
+// file windows made, activated, refreshed and removed, the refreshes, the status text; a system
+// clipboard held in memory; and a player that counts its calls.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/LClipboardExchange.h"
+#include "app/LMainView.h"
+#include "app/LPlayerControl.h"
+
+namespace sonetto::test {
+
+class LRecordingMainView : public LMainView {
+public:
+    void Refresh(unsigned what) override { refreshes.push_back(what); }
+    void SetStatusText(std::string_view text) override { statusText = text; }
+    void CreateFileWindow(LSEFile& file) override { created.push_back(&file); }
+    void DestroyFileWindow(LSEFile& file) override { destroyed.push_back(&file); }
+    void ActivateFileWindow(LSEFile& file) override { activated.push_back(&file); }
+    void RefreshFileWindow(LSEFile& file) override { redrawn.push_back(&file); }
+    void ArrangeFileWindows(LArrange how) override { arranged.push_back(how); }
+    void CloseMainWindow() override { ++closeRequests; }
+
+    // True when some refresh since the last Clear covered every bit of `what`.
+    bool Refreshed(unsigned what) const;
+    void Clear();
+
+    std::vector<unsigned> refreshes;
+    std::string statusText;
+    std::vector<LSEFile*> created, destroyed, activated, redrawn;
+    std::vector<LArrange> arranged;
+    int closeRequests = 0;
+};
+
+class LMemoryClipboard : public LClipboardExchange {
+public:
+    void AnnounceWave() override { ++announced; }
+    bool GetWave(std::vector<uint8_t>& bytes) override {
+        if (!wave)
+            return false;
+        bytes = *wave;
+        return true;
+    }
+
+    int announced = 0;
+    std::optional<std::vector<uint8_t>> wave; // what another program put there
+};
+
+class LRecordingPlayer : public LPlayerControl {
+public:
+    bool IsOpen() const override { return open; }
+    bool IsCued() const override { return cued; }
+    void Stop() override {
+        ++stops;
+        open = false;
+    }
+    void Play() override { ++plays; }
+    void Seek(int32_t frame) override { seeks.push_back(frame); }
+
+    bool open = false;
+    bool cued = false;
+    int stops = 0;
+    int plays = 0;
+    std::vector<int32_t> seeks;
+};
+
+} // namespace sonetto::test

@@ -44,6 +44,6 @@ int main(int argc, char** argv) {
     }
     // The cut is still referenced when the program ends, as cuts held by open documents are: the
     // tank's clean-up at exit removes its files.
-    new LCutListAudio(std::move(document));
+    tank.IncRef(document.GetSegments().begin()->GetCut());
     return 0;
 }

@@ -15,6 +15,7 @@
 // (the queries the window renders).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -196,6 +197,14 @@ private:
     bool SaveDocumentAs(LSEFile& file);
     // Writes a document to a file as the save of its extension does; 0, 1 or 2.
     int WriteDocument(LSEFile& file, const std::string& path);
+    // The lifecycle of a change that shows the whole document afterwards with the cursor at 0
+    // (the trims).
+    void ChangeWholeFile(std::string_view name, const std::function<void(LSEFile&)>& change);
+    // Restores the active document's newest undo entry and refreshes what shows it.
+    void RestoreLastChange();
+    // The active document with its selection limited to it, when the selection is not empty
+    // (Cut and Copy).
+    LSEFile* ClampedSelectionFile();
     // A new untitled, changed document holding `audio`, made the active one (Split, Copy To New).
     void AddDocumentWith(LCutListAudio audio);
     // The one-second pre-roll of the active document.

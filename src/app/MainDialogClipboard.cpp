@@ -26,12 +26,17 @@ std::string ClipboardFilePath() {
 
 } // namespace
 
-void MainDialog::CmCut() {
+LSEFile* MainDialog::ClampedSelectionFile() {
     LSEFile* file = m_active;
     if (!file)
-        return;
+        return nullptr;
     file->ClampSelection();
-    if (!file->HasSelection())
+    return file->HasSelection() ? file : nullptr;
+}
+
+void MainDialog::CmCut() {
+    LSEFile* file = ClampedSelectionFile();
+    if (!file)
         return;
     const int32_t s = file->selectionStart;
     PlayerStop();
@@ -42,11 +47,8 @@ void MainDialog::CmCut() {
 }
 
 void MainDialog::CmCopy() {
-    LSEFile* file = m_active;
+    LSEFile* file = ClampedSelectionFile();
     if (!file)
-        return;
-    file->ClampSelection();
-    if (!file->HasSelection())
         return;
     file->audio.EfCopy(file->selectionStart, file->selectionEnd, m_clipboard);
     // Other programs get the data only when they ask for it (RenderToWindowClipboard).

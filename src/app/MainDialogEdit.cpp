@@ -3,6 +3,7 @@
 // works on the active document and does nothing without one; those that change audio stop the
 // player and run the edit lifecycle around the change.
 #include <algorithm>
+#include <functional>
 
 #include "app/LAudioFileOpen.h"
 #include "app/LSettingKeys.h"
@@ -148,52 +149,42 @@ void MainDialog::CmRepeatLoop() {
     EndModifyCurrentFile(s, OneSecond());
 }
 
-void MainDialog::CmTrim() {
+void MainDialog::ChangeWholeFile(std::string_view name,
+                                 const std::function<void(LSEFile&)>& change) {
     LSEFile* file = m_active;
     if (!file)
         return;
-    if (!file->HasSelection())
-        CmSelectAll();
     PlayerStop();
-    StartModifyCurrentFile("Trim");
-    file->audio.EfTrim(file->selectionStart, file->selectionEnd);
-    file->SetSelection(0, 0, 0);
+    StartModifyCurrentFile(name);
+    change(*file);
     file->ShowWhole();
     EndModifyCurrentFile(0, 0);
 }
 
+void MainDialog::CmTrim() {
+    if (m_active && !m_active->HasSelection())
+        CmSelectAll();
+    ChangeWholeFile("Trim", [](LSEFile& file) {
+        file.audio.EfTrim(file.selectionStart, file.selectionEnd);
+        file.SetSelection(0, 0, 0);
+    });
+}
+
+// Trim Start and Trim End leave the selection's numbers as they were.
 void MainDialog::CmTrimStart() {
-    LSEFile* file = m_active;
-    if (!file)
-        return;
-    PlayerStop();
-    StartModifyCurrentFile("Trim Start");
-    file->audio.EfDeleteBefore(file->selectionStart);
-    file->ShowWhole();
-    EndModifyCurrentFile(0, 0);
+    ChangeWholeFile("Trim Start",
+                    [](LSEFile& file) { file.audio.EfDeleteBefore(file.selectionStart); });
 }
 
 void MainDialog::CmTrimEnd() {
-    LSEFile* file = m_active;
-    if (!file)
-        return;
-    PlayerStop();
-    StartModifyCurrentFile("Trim End");
-    file->audio.EfDeleteAfter(file->selectionEnd);
-    file->ShowWhole();
-    EndModifyCurrentFile(0, 0);
+    ChangeWholeFile("Trim End", [](LSEFile& file) { file.audio.EfDeleteAfter(file.selectionEnd); });
 }
 
 void MainDialog::CmAutoTrim() {
-    LSEFile* file = m_active;
-    if (!file)
-        return;
-    PlayerStop();
-    StartModifyCurrentFile("Auto Trim");
-    EfAutotrim record{&file->audio, SettingsRead(keys::Settings::kAutoTrimThreshold)};
-    RunInProgress(m_ui, m_view, "Auto Trim", record);
-    file->ShowWhole();
-    EndModifyCurrentFile(0, 0);
+    ChangeWholeFile("Auto Trim", [&](LSEFile& file) {
+        EfAutotrim record{&file.audio, SettingsRead(keys::Settings::kAutoTrimThreshold)};
+        RunInProgress(m_ui, m_view, "Auto Trim", record);
+    });
 }
 
 void MainDialog::CmEditSilence() {
@@ -358,10 +349,7 @@ void MainDialog::CmConvertSampleRate() {
     LCLAConvertRateChannels record{&file->audio, rate, file->audio.GetChannels()};
     if (RunInProgress(m_ui, m_view, "Convert Sample Rate", record) != 0) {
         // Cancelled or failed: the document is exactly as it was, its undo list included.
-        file->Undo();
-        UpdateUndoMenuItem();
-        DirtyApply();
-        RefreshActive();
+        RestoreLastChange();
         return;
     }
     file->SetSelection(FramesOf(start, rate), FramesOf(end, rate), FramesOf(cursor, rate));
@@ -379,9 +367,8 @@ void MainDialog::CmConvertChannel(int channels) {
     LCLAConvertRateChannels record{&file->audio, file->audio.GetSampleRate(),
                                    static_cast<uint8_t>(channels)};
     if (RunInProgress(m_ui, m_view, "Convert Channels", record) != 0) {
-        file->Undo();
-        UpdateUndoMenuItem();
-        DirtyApply();
+        RestoreLastChange();
+        return;
     }
     // The cursor and the selection stay, and nothing plays.
     RefreshActive();

@@ -28,11 +28,14 @@ void MainDialog::EndModifyCurrentFile(int32_t position, int32_t preRoll) {
 }
 
 void MainDialog::CmUndo() {
-    LSEFile* file = m_active;
-    if (!file)
+    if (!m_active)
         return;
     PlayerStop();
-    if (!file->Undo())
+    RestoreLastChange();
+}
+
+void MainDialog::RestoreLastChange() {
+    if (!m_active || !m_active->Undo())
         return;
     UpdateUndoMenuItem();
     DirtyApply();

@@ -147,6 +147,11 @@ public:
     void EvSelectionMarkerMoved(LSEFile& file, int32_t a, int32_t b);
     // A file window was activated.
     void EvFileWindowActivated(LSEFile& file);
+    // A file window's scroll bar moved to `frame`: the cursor and the player go there.
+    void EvFileWindowScrolled(LSEFile& file, int32_t frame);
+    // A file window's display options (vertical zoom, display mode) changed: the menu checks
+    // follow.
+    void EvDisplayOptionsChanged() { m_view.Refresh(kRefreshMenus); }
     // A file window asks to close; false when the user refused.
     bool EvFileWindowClose(LSEFile& file);
     // Files arriving by a drop or from a second start: each is opened as from the recent list.

@@ -155,6 +155,13 @@ void MainDialog::EvFileWindowActivated(LSEFile& file) {
         m_view.Refresh(kRefreshAll);
 }
 
+void MainDialog::EvFileWindowScrolled(LSEFile& file, int32_t frame) {
+    if (&file != m_active)
+        return;
+    SetCursorPosition(frame);
+    m_player->Seek(file.cursor);
+}
+
 bool MainDialog::EvFileWindowClose(LSEFile& file) {
     if (&file != m_active)
         MakeActive(&file);

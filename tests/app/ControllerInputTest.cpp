@@ -204,6 +204,10 @@ TEST_F(ControllerTest, SelectionFromTheViewsIsClampedAndDrivesThePlayer) {
     dialog.EvSelectionFinal(file, 300, 400, 300);
     EXPECT_EQ(player.plays, plays + 1);
 
+    dialog.EvFileWindowScrolled(file, 2000);
+    EXPECT_EQ(file.cursor, 1000);
+    EXPECT_EQ(player.seeks.back(), 1000);
+
     dialog.EvSelectionChanging(file, 600, 500);
     EXPECT_EQ(file.selectionStart, 500);
     EXPECT_EQ(file.selectionEnd, 600);

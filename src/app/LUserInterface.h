@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "app/LProgressDialog.h"
+#include "formats/LEncoderSettings.h"
+#include "formats/LRawSettings.h"
+#include "formats/LWaveFormat.h"
 
 namespace sonetto {
 
@@ -36,7 +39,19 @@ struct LFileDialogRequest {
 };
 
 // The named dialogs and their values (the record type names the dialog).
-enum class LDialogId { NewFile, InsertSilence, RepeatLoop, ConvertSampleRate, SelectRegion };
+enum class LDialogId {
+    NewFile,
+    InsertSilence,
+    RepeatLoop,
+    ConvertSampleRate,
+    SelectRegion,
+    RawSettings,
+    WaveFormat,
+    MP3Encode,
+    OggEncode,
+    FlacEncode,
+    AACEncode,
+};
 
 // Dialog 12 "New File": "Sample Rate:" combo box, "Mono (Single)" / "Stereo (Dual)".
 struct LNewFileValues {
@@ -68,8 +83,45 @@ struct LSelectRegionValues {
     int32_t sampleRate = 44100; // of the document, for a preview
 };
 
-using LDialogValues = std::variant<LNewFileValues, LInsertSilenceValues, LRepeatLoopValues,
-                                   LConvertSampleRateValues, LSelectRegionValues>;
+// "Codec Settings" (template "LRawDlg", LRawSettingsDialog) for the raw or VOX settings of a
+// section: codec, rate (typed, 6000 ... 196000) and channels.
+struct LRawSettingsValues {
+    static constexpr LDialogId kId = LDialogId::RawSettings;
+    std::string section; // "RawAudio" or "VoxAudio"
+    LRawSettings settings;
+};
+// "Select Wave File Format": one of LWaveFileFormat::ChooserFormats(sampleRate), starting at
+// `format`. A choice the program cannot write is refused by the caller, which shows the chooser
+// again.
+struct LWaveFormatValues {
+    static constexpr LDialogId kId = LDialogId::WaveFormat;
+    LWaveFormat format;
+    int32_t sampleRate = 0; // the document's, 0 when not given
+};
+// The encoder settings dialogs (LEncoderDialogs.h): "MP3 Encoder Settings", "Ogg Encoder
+// Settings", "Flac Encoder Settings", "AAC / M4A Encoder Settings". On OK the record holds what
+// the controls show; the caller stores it.
+struct LMP3EncodeValues {
+    static constexpr LDialogId kId = LDialogId::MP3Encode;
+    LMP3EncoderSettings settings;
+};
+struct LOggEncodeValues {
+    static constexpr LDialogId kId = LDialogId::OggEncode;
+    LOggEncoderSettings settings;
+};
+struct LFlacEncodeValues {
+    static constexpr LDialogId kId = LDialogId::FlacEncode;
+    LFlacEncoderSettings settings;
+};
+struct LAACEncodeValues {
+    static constexpr LDialogId kId = LDialogId::AACEncode;
+    LAACEncoderSettings settings;
+};
+
+using LDialogValues =
+    std::variant<LNewFileValues, LInsertSilenceValues, LRepeatLoopValues, LConvertSampleRateValues,
+                 LSelectRegionValues, LRawSettingsValues, LWaveFormatValues, LMP3EncodeValues,
+                 LOggEncodeValues, LFlacEncodeValues, LAACEncodeValues>;
 
 inline LDialogId DialogIdOf(const LDialogValues& values) {
     return std::visit([](const auto& v) { return v.kId; }, values);

@@ -3,13 +3,14 @@
 
 #include <algorithm>
 
-#include "app/LAudioFileOpen.h"
+#include "app/LAudioFileFilters.h"
 #include "app/LProcess.h"
 #include "app/LSettingKeys.h"
 #include "app/MainDialogProcess.h"
 #include "base/LPath.h"
 #include "base/LTrace.h"
-#include "document/LCutListAudioLoad.h"
+#include "formats/linux/LDecodeSteps.h"
+#include "formats/linux/LSoundSourceOpen.h"
 #include "stream/LSampleFormat.h"
 
 namespace sonetto {
@@ -95,8 +96,8 @@ bool MainDialog::AddFileToList(const std::string& path, bool& askOnce) {
         LTRACE("MainDialog::AddFileToList path too long");
         if (askOnce) {
             askOnce = false;
-            m_ui.ShowMessage(AudioOpenErrorMessage(kSourceOpenFailed, path), "",
-                             LMessageIcon::Error, LMessageButtons::Ok);
+            m_ui.ShowMessage(LOpenAccessMessage(path), "", LMessageIcon::Error,
+                             LMessageButtons::Ok);
         }
         return false;
     }
@@ -146,26 +147,8 @@ void MainDialog::RefreshActive() {
 
 int MainDialog::LoadAudioInto(LCutListAudio& target, const std::string& path, bool& askOnce,
                               const std::string& title) {
-    std::unique_ptr<LProgressDialog> progress = m_ui.CreateProgress(title);
-    int result = kProcessFailed;
-    progress->Open(m_view.GetProgressOwner(), [&](LProgressDialog& dialog) {
-        const std::string caption = "Loading file " + std::string(LPathFileName(path));
-        dialog.SetText(0, caption);
-        dialog.SetText(1, "Please wait...");
-        LSoundSource source = OpenAudioFileSource(path);
-        if (!source->IsOk()) {
-            if (askOnce) {
-                askOnce = false;
-                m_ui.ShowMessage(AudioOpenErrorMessage(source->GetState(), path), "",
-                                 LMessageIcon::Error, LMessageButtons::Ok);
-            }
-            return true;
-        }
-        LCutListAudioLoadSource load{caption, &target, source};
-        result = Process(dialog, load);
-        return true;
-    });
-    return result;
+    SELoadFile record{path, &askOnce, {m_ui, m_view.GetProgressOwner()}, &target};
+    return RunInProgress(m_ui, m_view, title, record);
 }
 
 void MainDialog::CmNew() {

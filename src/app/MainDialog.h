@@ -200,8 +200,10 @@ private:
     // Saves a document under its path, or through Save As without one; true when saved.
     bool SaveDocument(LSEFile& file, bool showOptions);
     bool SaveDocumentAs(LSEFile& file);
-    // Writes a document to a file as the save of its extension does; 0, 1 or 2.
-    int WriteDocument(LSEFile& file, const std::string& path);
+    // Writes audio to a file through the save process of its extension, under a progress window
+    // titled `title`; 0, 1 or 2.
+    int WriteDocument(const LCutListAudio& audio, const std::string& path, bool showOptions,
+                      const std::string& title);
     // The lifecycle of a change that shows the whole document afterwards with the cursor at 0
     // (the trims).
     void ChangeWholeFile(std::string_view name, const std::function<void(LSEFile&)>& change);

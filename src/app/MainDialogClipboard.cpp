@@ -5,13 +5,13 @@
 #include <algorithm>
 
 #include "app/InstallDialog.h"
-#include "app/LWaveSave.h"
 #include "app/MainDialog.h"
 #include "app/MainDialogProcess.h"
 #include "base/LFileHandle.h"
 #include "base/LPath.h"
 #include "base/LTrace.h"
 #include "document/LCutListAudioLoad.h"
+#include "formats/linux/LGenSink.h"
 #include "stream/LSoundTime.h"
 
 namespace sonetto {
@@ -116,8 +116,7 @@ std::vector<uint8_t> MainDialog::RenderToWindowClipboard() {
     const std::string path = ClipboardFilePath();
     if (path.empty())
         return {};
-    LWaveSave record{&m_clipboard, path};
-    if (RunInProgress(m_ui, m_view, "Saving to clipboard", record) != 0)
+    if (WriteDocument(m_clipboard, path, false, "Saving to clipboard") != 0)
         return {};
     LFileHandle wav(path, LFileHandle::Mode::Read);
     if (!wav.IsOpen()) {

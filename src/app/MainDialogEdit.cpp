@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/LAudioFileOpen.h"
+#include "app/LAudioFileFilters.h"
 #include "app/LSettingKeys.h"
 #include "app/MainDialog.h"
 #include "app/MainDialogProcess.h"

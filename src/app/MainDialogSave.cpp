@@ -1,13 +1,13 @@
-// MainDialog: Save and Save As, as far as the save-changes prompt and the system clipboard need
-// them. The file is written by LWaveSave until the save dispatch of every format exists.
+// MainDialog: Save and Save As. The file is written by the save process of its extension
+// (LSESaveToSink), which asks for the format's options first when told to.
 #include <sys/stat.h>
 
-#include "app/LAudioFileOpen.h"
+#include "app/LAudioFileFilters.h"
 #include "app/LSettingKeys.h"
-#include "app/LWaveSave.h"
 #include "app/MainDialog.h"
 #include "app/MainDialogProcess.h"
 #include "base/LPath.h"
+#include "formats/linux/LGenSink.h"
 
 namespace sonetto {
 
@@ -28,13 +28,13 @@ void MainDialog::CmSaveAs() {
         SaveDocumentAs(*m_active);
 }
 
-int MainDialog::WriteDocument(LSEFile& file, const std::string& path) {
-    LWaveSave record{&file.audio, path};
-    return RunInProgress(m_ui, m_view, "Saving...", record);
+int MainDialog::WriteDocument(const LCutListAudio& audio, const std::string& path, bool showOptions,
+                              const std::string& title) {
+    LSESaveToSink record{&audio, path, showOptions, {m_ui, m_view.GetProgressOwner()}};
+    return RunInProgress(m_ui, m_view, title, record);
 }
 
 bool MainDialog::SaveDocument(LSEFile& file, bool showOptions) {
-    (void)showOptions; // the format's options dialog comes with the save dispatch
     if (file.path.empty())
         return SaveDocumentAs(file);
     if (LPathExtensionIs(file.path, ".ra") || LPathExtensionIs(file.path, ".ram") ||
@@ -45,7 +45,7 @@ bool MainDialog::SaveDocument(LSEFile& file, bool showOptions) {
             "Sonetto", LMessageIcon::Question, LMessageButtons::YesNoCancel);
         return answer == LAnswer::Yes && SaveDocumentAs(file);
     }
-    if (WriteDocument(file, file.path) != 0) {
+    if (WriteDocument(file.audio, file.path, showOptions, "Saving...") != 0) {
         m_view.Refresh(kRefreshDisplays | kRefreshMenus);
         return false;
     }

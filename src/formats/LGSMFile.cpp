@@ -101,11 +101,15 @@ LGSMFileSink::LGSMFileSink(const std::string& path) : LSoundSinkBase(8000, 1) {
     }
 }
 
-LGSMFileSink::~LGSMFileSink() {
-    if (!m_file.IsOpen() || m_pendingCount == 0)
+void LGSMFileSink::Close() {
+    if (!m_file.IsOpen())
         return;
-    std::fill(m_pending + m_pendingCount, m_pending + kSamples, 0);
-    WriteFrame(m_pending);
+    if (m_pendingCount > 0) {
+        std::fill(m_pending + m_pendingCount, m_pending + kSamples, 0);
+        WriteFrame(m_pending);
+        m_pendingCount = 0;
+    }
+    m_file.Close();
 }
 
 void LGSMFileSink::WriteFrame(const LSample* samples) {
@@ -117,7 +121,7 @@ void LGSMFileSink::WriteFrame(const LSample* samples) {
 }
 
 void LGSMFileSink::Write(const LSample* buffer, int32_t frames) {
-    if (!IsUsable() || frames <= 0)
+    if (!IsUsable() || !m_file.IsOpen() || frames <= 0)
         return;
     SetPosition(GetPosition() + frames);
     size_t left = static_cast<size_t>(frames);

@@ -46,9 +46,10 @@ public:
     // Unusable (state bit 0) when the file cannot be created.
     explicit LGSMFileSink(const std::string& path);
     // A partial last frame is completed with silence.
-    ~LGSMFileSink() override;
+    ~LGSMFileSink() override { Close(); }
 
     void Write(const LSample* buffer, int32_t frames) override;
+    void Close() override;
 
 private:
     void WriteFrame(const LSample* samples);

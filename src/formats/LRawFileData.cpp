@@ -154,9 +154,12 @@ LRawFileDataSoundSinkBase::LRawFileDataSoundSinkBase(const std::string& path, in
         m_headerBytes = static_cast<int64_t>(m_header(*this, false));
 }
 
-LRawFileDataSoundSinkBase::~LRawFileDataSoundSinkBase() {
-    if (m_file.IsOpen() && m_header)
+void LRawFileDataSoundSinkBase::Close() {
+    if (!m_file.IsOpen())
+        return;
+    if (m_header)
         m_header(*this, true);
+    m_file.Close();
 }
 
 bool LRawFileDataSoundSinkBase::WriteHeaderBytes(const std::vector<uint8_t>& bytes) {
@@ -167,7 +170,7 @@ bool LRawFileDataSoundSinkBase::WriteHeaderBytes(const std::vector<uint8_t>& byt
 }
 
 void LRawFileDataSoundSinkBase::Write(const LSample* buffer, int32_t frames) {
-    if (!IsUsable() || frames <= 0)
+    if (!IsUsable() || !m_file.IsOpen() || frames <= 0)
         return;
     const size_t channels = GetChannels();
     while (frames > 0) {
@@ -184,7 +187,7 @@ void LRawFileDataSoundSinkBase::Write(const LSample* buffer, int32_t frames) {
 
 void LRawFileDataSoundSinkBase::Seek(int32_t frame) {
     frame = std::max(frame, 0);
-    if (!IsUsable() || frame > GetPosition())
+    if (!IsUsable() || !m_file.IsOpen() || frame > GetPosition())
         return;
     SetPosition(frame);
     if (!m_file.Truncate(m_headerBytes + DataBytes()))

@@ -101,9 +101,11 @@ public:
     // its size; raw files have none.
     using HeaderWriter = std::function<size_t(LRawFileDataSoundSinkBase& sink, bool final)>;
 
-    ~LRawFileDataSoundSinkBase() override;
+    ~LRawFileDataSoundSinkBase() override { Close(); }
 
     void Write(const LSample* buffer, int32_t frames) override;
+    // Writes the final header and closes the file.
+    void Close() override;
     // Only backwards (or to the current frame): the file is cut there. Forward seeks are ignored.
     void Seek(int32_t frame) override;
 

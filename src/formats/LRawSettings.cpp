@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/LTypedNumber.h"
+
 namespace sonetto {
 
 LRawSettings LRawSettings::Defaults(std::string_view section) {
@@ -28,17 +30,7 @@ void LRawSettings::Store(LRawSettingsStore& store, std::string_view section) con
 }
 
 int64_t LRawSettingsDialog::ParseRate(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{INT32_MAX} + 1);
-    value = negative ? -value : value;
-    return std::clamp<int64_t>(value, INT32_MIN, INT32_MAX);
+    return LParseTypedNumber(text);
 }
 
 bool LRawSettingsDialog::Accept(int codecSelection, std::string_view rateText, int channelSelection,

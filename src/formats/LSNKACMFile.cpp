@@ -38,7 +38,7 @@ LSNKACMFile::LSNKACMFile(const std::string& path, const LWaveFormat& format)
     WriteHeader(LWaveHeader::kUnknownSize, LWaveHeader::kUnknownSize);
 }
 
-LSNKACMFile::~LSNKACMFile() {
+void LSNKACMFile::Close() {
     if (!m_file.IsOpen())
         return;
     Encode(true);
@@ -50,6 +50,7 @@ LSNKACMFile::~LSNKACMFile() {
     const int64_t riff = m_headerBytes - 8 + m_dataBytes + m_dataBytes % 2;
     WriteHeader(static_cast<uint32_t>(std::min<int64_t>(m_dataBytes, 0xFFFFFFFF)),
                 static_cast<uint32_t>(std::min<int64_t>(riff, 0xFFFFFFFF)));
+    m_file.Close();
 }
 
 void LSNKACMFile::WriteHeader(uint32_t dataBytes, uint32_t riffBytes) {
@@ -80,7 +81,7 @@ size_t LSNKACMFile::Encode(bool end) {
 }
 
 void LSNKACMFile::Write(const LSample* buffer, int32_t frames) {
-    if (!IsUsable() || frames <= 0)
+    if (!IsUsable() || !m_file.IsOpen() || frames <= 0)
         return;
     SetPosition(GetPosition() + frames);
     const size_t channels = GetChannels();

@@ -19,9 +19,10 @@ public:
     // Unusable (state bit 0) when the file cannot be created or no codec encodes the format.
     LSNKACMFile(const std::string& path, const LWaveFormat& format);
     // Flushes the codec's last partial block and patches the header sizes.
-    ~LSNKACMFile() override;
+    ~LSNKACMFile() override { Close(); }
 
     void Write(const LSample* buffer, int32_t frames) override;
+    void Close() override;
 
 private:
     void Append(const uint8_t* bytes, size_t count);

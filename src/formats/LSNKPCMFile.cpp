@@ -36,7 +36,7 @@ LSNKPCMFileBase::LSNKPCMFileBase(const std::string& path, int32_t sampleRate, in
         AddState(kSinkUnusable);
 }
 
-LSNKPCMFileBase::~LSNKPCMFileBase() {
+void LSNKPCMFileBase::Close() {
     if (!m_file.IsOpen())
         return;
     Flush();
@@ -50,6 +50,7 @@ LSNKPCMFileBase::~LSNKPCMFileBase() {
     const uint64_t riffBytes = kHeaderBytes - 8 + dataBytes + dataBytes % 2;
     WriteHeader(static_cast<uint32_t>(std::min<uint64_t>(dataBytes, LWaveHeader::kUnknownSize)),
                 static_cast<uint32_t>(std::min<uint64_t>(riffBytes, LWaveHeader::kUnknownSize)));
+    m_file.Close();
 }
 
 void LSNKPCMFileBase::WriteHeader(uint32_t dataBytes, uint32_t riffBytes) {
@@ -73,7 +74,7 @@ void LSNKPCMFileBase::Flush() {
 }
 
 void LSNKPCMFileBase::Write(const LSample* buffer, int32_t frames) {
-    if (!IsUsable() || frames <= 0)
+    if (!IsUsable() || !m_file.IsOpen() || frames <= 0)
         return;
     const size_t channels = GetChannels();
     while (frames > 0) {
@@ -94,7 +95,7 @@ void LSNKPCMFileBase::Write(const LSample* buffer, int32_t frames) {
 
 void LSNKPCMFileBase::Seek(int32_t frame) {
     frame = std::max(frame, 0);
-    if (!IsUsable() || frame > GetPosition())
+    if (!IsUsable() || !m_file.IsOpen() || frame > GetPosition())
         return;
     Flush();
     SetPosition(frame);

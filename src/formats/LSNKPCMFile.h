@@ -21,9 +21,11 @@ public:
     // end and the frame count is what the file really holds.
     LSNKPCMFileBase(const std::string& path, int32_t sampleRate, int32_t startFrame,
                     int bytesPerSample, uint8_t channels);
-    ~LSNKPCMFileBase() override;
+    ~LSNKPCMFileBase() override { Close(); }
 
     void Write(const LSample* buffer, int32_t frames) override;
+    // Writes the frames held, patches the header sizes and closes the file.
+    void Close() override;
     // Only backwards (or to the current frame): the file is cut there. A seek beyond the frames
     // written is ignored.
     void Seek(int32_t frame) override;

@@ -124,7 +124,7 @@ LSNKVOX::LSNKVOX(const std::string& path, int32_t sampleRate)
 }
 
 void LSNKVOX::Write(const LSample* buffer, int32_t frames) {
-    if (!IsUsable() || frames <= 0)
+    if (!IsUsable() || !m_file.IsOpen() || frames <= 0)
         return;
     SetPosition(GetPosition() + frames);
     size_t bytes = 0;

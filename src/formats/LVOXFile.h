@@ -61,6 +61,7 @@ public:
     // Complete bytes go to the file; a trailing high nibble waits for the next call (and is
     // dropped if the sink is closed first).
     void Write(const LSample* buffer, int32_t frames) override;
+    void Close() override { m_file.Close(); }
 
 private:
     LFileHandle m_file;

@@ -5,10 +5,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "formats/LWaveFormat.h"
 
 namespace sonetto {
+
+// One entry of the "Select Wave File Format" chooser: a format of the codec table with the texts
+// the chooser shows for it.
+struct LWaveFormatChoice {
+    std::string_view formatName; // "PCM", "IMA ADPCM", ...
+    std::string attributes;      // "44,100 Hz, 16 Bit, Stereo"
+    LWaveFormat format;
+};
 
 class LWaveFileFormat {
 public:
@@ -34,6 +44,22 @@ public:
     // stored choice read over it unchanged (the save converts the document to it).
     static LWaveFormat SaveFormat(const std::string& storedPath, int32_t sampleRate,
                                   uint8_t channels);
+
+    // The chooser ("Select Wave File Format"): every format the program writes, grouped by format
+    // in the order shown, each at the usual rates (and `sampleRate` when it is another one) in mono
+    // and stereo (GSM 6.10 in mono only). Every entry passes TestSupportedRecord.
+    static constexpr std::string_view kChooserTitle = "Select Wave File Format";
+    static std::vector<LWaveFormatChoice> ChooserFormats(int32_t sampleRate = 0);
+    // "44,100 Hz, 16 Bit, Stereo" (ADPCM and GSM give their 4 bits; 0 bits are left out).
+    static std::string DescribeAttributes(const LWaveFormat& format);
+    // The name of a format tag in the chooser; "Unknown" for a tag the program does not write.
+    static std::string_view FormatName(uint16_t formatTag);
+    // A choice that TestSupportedRecord refuses: shown with an error icon, and the chooser opens
+    // again.
+    static constexpr std::string_view kNotAvailableMessage =
+        "The requested format is not available because the required CODEC is not installed on "
+        "this computer.";
+    static constexpr std::string_view kNotAvailableCaption = "Format Not Available";
 };
 
 } // namespace sonetto

@@ -23,6 +23,11 @@ public:
     // Consumes frames * channels words and advances the position by `frames`.
     virtual void Write(const LSample* buffer, int32_t frames) = 0;
     virtual void Seek(int32_t frame);
+    // Finishes the output now, as releasing the last handle would (the last buffered bytes written,
+    // the header patched, the file closed, an encoder's input ended and its end awaited), so the
+    // state tells afterwards whether all of it arrived: a save keeps a file only when it did.
+    // Writes after it are ignored; calling it again does nothing.
+    virtual void Close() {}
 
     int32_t GetPosition() const { return m_position; }
     int32_t GetSampleRate() const { return m_sampleRate; }

@@ -206,6 +206,8 @@ TEST_F(ControllerTest, YesSavesAndAFailedSaveKeepsTheDocumentOpen) {
     const std::string target = files.File("new.wav");
     ui.AnswerMessage(LAnswer::Yes);
     ui.AnswerSave(target);
+    // Save As asks for the format's options: 16-bit PCM as the document has it.
+    ui.AnswerDialog(LWaveFormatValues{LWaveFormat::Pcm(44100, 1, 16)});
     dialog.CmClose();
     EXPECT_EQ(dialog.GetFiles().size(), 1u);
     EXPECT_EQ(WavSamples(target), test::RampSamples(4, 16));

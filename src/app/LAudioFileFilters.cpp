@@ -1,28 +1,6 @@
-#include "app/LAudioFileOpen.h"
-
-#include "formats/LWaveFile.h"
+#include "app/LAudioFileFilters.h"
 
 namespace sonetto {
-
-LSoundSource OpenAudioFileSource(const std::string& path) {
-    return LWaveFile::OpenSource(path);
-}
-
-std::string AudioOpenErrorMessage(uint8_t state, const std::string& path) {
-    const std::string quoted = "\"" + path + "\"";
-    switch (state) {
-    case kSourceBadFormat:
-        return "Cannot open the file " + quoted + " because it is corrupt.";
-    case kSourceOpenFailed:
-        return "Cannot open the file " + quoted + ". Check it exists and you have read access.";
-    case kSourceCodecFailed:
-        return "Cannot open the file " + quoted +
-               " because the required codec is not installed on this PC.\n\nConvert the file "
-               "with ffmpeg then reattempt to load it.";
-    default:
-        return "Cannot open the file " + quoted + ".";
-    }
-}
 
 const LFileFilter& AudioFilesFilter() {
     static const LFileFilter filter{

@@ -1,0 +1,6 @@
+// The "aacenc" component: an adapter that runs ffmpeg (LFFmpegAdapter.h).
+#include "tools/LFFmpegAdapter.h"
+
+int main(int argc, char** argv) {
+    return sonetto::LAdapterMain(sonetto::LAdapter::AacEnc, argc, argv);
+}

@@ -1,0 +1,6 @@
+// The "shndec" component: an adapter that runs ffmpeg (LFFmpegAdapter.h).
+#include "tools/LFFmpegAdapter.h"
+
+int main(int argc, char** argv) {
+    return sonetto::LAdapterMain(sonetto::LAdapter::ShnDec, argc, argv);
+}

@@ -23,6 +23,9 @@ int64_t MillisecondsLeft(Clock::time_point deadline) {
 int WaitSlice(LProgressDialog& dialog, LChildProcess& child, int milliseconds) {
     if (child.TryReap())
         return 0;
+    // A wait that times out does not look at the window; this does, once a slice.
+    if (dialog.IsCancelled())
+        return 1;
     if (child.ExitHandle() >= 0) {
         const int r = dialog.WaitHandle(child.ExitHandle(), milliseconds);
         if (r == 1)
@@ -84,6 +87,10 @@ int ProcessRunWithOutput(LProgressDialog& dialog, LChildProcess& child, int time
         if (left <= 0) {
             child.Kill();
             return 2;
+        }
+        if (dialog.IsCancelled()) {
+            child.Kill();
+            return 1;
         }
         const int r =
             dialog.WaitHandle(child.OutputFd(), static_cast<int>(std::min<int64_t>(left, 500)));

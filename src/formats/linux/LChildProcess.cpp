@@ -71,6 +71,7 @@ bool MakeStream(LChildProcess::Stream stream, bool childReads, StreamEnds& ends)
 LChildProcess::~LChildProcess() {
     CloseInput();
     CloseOutput();
+    CloseError();
     if (IsRunning())
         Kill();
     if (m_pidfd >= 0)
@@ -134,11 +135,13 @@ bool LChildProcess::Start(const std::vector<std::string>& arguments, Stream inpu
                std::strerror(started));
         CloseFd(in.parent);
         CloseFd(out.parent);
+        CloseFd(err.parent);
         return false;
     }
     m_pid = pid;
     m_input = in.parent;
     m_output = out.parent;
+    m_error = err.parent;
     m_pidfd = OpenPidFd(pid);
     return true;
 }
@@ -183,6 +186,10 @@ void LChildProcess::CloseInput() {
 
 void LChildProcess::CloseOutput() {
     CloseFd(m_output);
+}
+
+void LChildProcess::CloseError() {
+    CloseFd(m_error);
 }
 
 void LChildProcess::Collect(int status) {

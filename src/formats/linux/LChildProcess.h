@@ -32,11 +32,14 @@ public:
     int InputFd() const { return m_input; }
     // The read end of its standard output (Stream::Pipe), -1 otherwise or once closed.
     int OutputFd() const { return m_output; }
+    // The read end of its standard error (Stream::Pipe), -1 otherwise or once closed.
+    int ErrorFd() const { return m_error; }
     // Writes all bytes to the child's input; false when it has closed its end or the write fails.
     // A reader that has gone never raises SIGPIPE in this process.
     bool WriteInput(const void* bytes, size_t count);
     void CloseInput();
     void CloseOutput();
+    void CloseError();
 
     // A descriptor that becomes readable when the child ends (a process descriptor), for
     // LProgressDialog::WaitHandle; -1 where the system has none (then poll with TryReap).
@@ -62,6 +65,7 @@ private:
     int m_pidfd = -1;
     int m_input = -1;
     int m_output = -1;
+    int m_error = -1;
     bool m_ended = false;
     int m_exitCode = -1;
 };

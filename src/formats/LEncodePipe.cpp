@@ -38,6 +38,15 @@ int32_t SnapMpegRate(int32_t r) {
     return r;
 }
 
+// The encoders that read raw PCM of the document's format: the program, its channels and rate.
+LEncoderCommand RawInputCommand(const std::string& program, uint8_t channels, int32_t sampleRate) {
+    LEncoderCommand command;
+    command.sampleRate = sampleRate;
+    command.channels = channels;
+    command.arguments = {program, "-C", Number(channels), "-R", Number(sampleRate)};
+    return command;
+}
+
 } // namespace
 
 int32_t LEncoderBitRateCap(int channels, int32_t sampleRate) {
@@ -95,11 +104,8 @@ LEncoderCommand LMP3EncodePipe::Command(const std::string& program, const std::s
 LEncoderCommand LOggEncodePipe::Command(const std::string& program, const std::string& output,
                                         const LOggEncoderSettings& settings, uint8_t channels,
                                         int32_t sampleRate) {
-    LEncoderCommand command;
-    command.sampleRate = sampleRate;
-    command.channels = channels;
+    LEncoderCommand command = RawInputCommand(program, channels, sampleRate);
     std::vector<std::string>& a = command.arguments;
-    a.insert(a.end(), {program, "-C", Number(channels), "-R", Number(sampleRate)});
     const int wanted = std::clamp<int>(settings.channels, 1, 2);
     if (channels == 2 && wanted == 1)
         a.push_back("--downmix");
@@ -143,11 +149,8 @@ LEncoderCommand LFlacEncodePipe::Command(const std::string& program, const std::
 LEncoderCommand LAACEncodePipe::Command(const std::string& program, const std::string& output,
                                         const LAACEncoderSettings& settings, uint8_t channels,
                                         int32_t sampleRate) {
-    LEncoderCommand command;
-    command.sampleRate = sampleRate;
-    command.channels = channels;
+    LEncoderCommand command = RawInputCommand(program, channels, sampleRate);
     std::vector<std::string>& a = command.arguments;
-    a.insert(a.end(), {program, "-C", Number(channels), "-R", Number(sampleRate)});
     if (settings.averageBitRate) {
         const int32_t bitRate =
             std::min<int32_t>(settings.abrBitRate, LEncoderBitRateCap(channels, sampleRate));

@@ -58,11 +58,9 @@ double BestCorrelation(const std::vector<int32_t>& reference, const std::vector<
     // The lag is found on a stretch from the middle, coarsely and then frame by frame; the
     // correlation is taken over everything.
     const long n = std::min(frames(reference), frames(test));
-    const long window = std::min<long>(2048, n / 2);
-    const long start = n / 4;
-    const auto windowCorrelation = [&](long lag) {
+    const auto correlation = [&](long lag, long from, long to) {
         double xy = 0, xx = 0, yy = 0;
-        for (long i = start; i < start + window; ++i) {
+        for (long i = from; i < to; ++i) {
             const long j = i + lag;
             if (j < 0 || j >= frames(test))
                 continue;
@@ -73,30 +71,21 @@ double BestCorrelation(const std::vector<int32_t>& reference, const std::vector<
         }
         return xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
     };
+    const long start = n / 4, end = start + std::min<long>(2048, n / 2);
     long bestLag = 0;
     double best = -2;
-    for (long lag = -maxLag; lag <= maxLag; lag += 4)
-        if (const double r = windowCorrelation(lag); r > best) {
+    const auto consider = [&](long lag) {
+        if (const double r = correlation(lag, start, end); r > best) {
             best = r;
             bestLag = lag;
         }
+    };
+    for (long lag = -maxLag; lag <= maxLag; lag += 4)
+        consider(lag);
     const long coarse = bestLag;
     for (long lag = coarse - 4; lag <= coarse + 4; ++lag)
-        if (const double r = windowCorrelation(lag); r > best) {
-            best = r;
-            bestLag = lag;
-        }
-    double xy = 0, xx = 0, yy = 0;
-    for (long i = 0; i < frames(reference); ++i) {
-        const long j = i + bestLag;
-        if (j < 0 || j >= frames(test))
-            continue;
-        const double x = at(reference, i), y = at(test, j);
-        xy += x * y;
-        xx += x * x;
-        yy += y * y;
-    }
-    return xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
+        consider(lag);
+    return correlation(bestLag, 0, frames(reference));
 }
 
 void UseBuiltAdapters() {

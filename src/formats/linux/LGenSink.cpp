@@ -55,6 +55,17 @@ template <class Values> bool Ask(LSaveParent parent, Values& values) {
     return true;
 }
 
+// An encoder's options dialog on the stored values, as adjusted by `start`; OK stores the choice.
+template <class Values, class Settings, class Start>
+bool EncoderOptions(LSaveParent parent, Settings stored, const Start& start) {
+    Values values{stored};
+    start(values.settings);
+    if (!Ask(parent, values))
+        return false;
+    StoreEncoderSettings(values.settings);
+    return true;
+}
+
 bool ChooseWaveFormat(LSaveParent parent, int32_t sampleRate, uint8_t channels) {
     const std::string stored = LStoredWaveFormatPath();
     LWaveFormatValues values{LWaveFileFormat::ChooserStartFormat(stored, sampleRate, channels),
@@ -138,13 +149,9 @@ bool LGenSinkCheckSettings(std::string_view extension, LSaveParent parent, int32
     switch (LSaveWriterFor(extension)) {
     case LSaveWriter::Wave:
         return ChooseWaveFormat(parent, sampleRate, channels);
-    case LSaveWriter::Mp3: {
-        LMP3EncodeValues values{LoadMP3EncoderSettings()};
-        if (!Ask(parent, values))
-            return false;
-        StoreEncoderSettings(values.settings);
-        return true;
-    }
+    case LSaveWriter::Mp3:
+        return EncoderOptions<LMP3EncodeValues>(parent, LoadMP3EncoderSettings(),
+                                                [](LMP3EncoderSettings&) {});
     case LSaveWriter::Au:
     case LSaveWriter::Aiff:
     case LSaveWriter::Gsm:
@@ -153,33 +160,23 @@ bool LGenSinkCheckSettings(std::string_view extension, LSaveParent parent, int32
         return RawSettingsDialog(parent, LRawSettings::kVoxSection, sampleRate, channels);
     case LSaveWriter::Raw:
         return RawSettingsDialog(parent, LRawSettings::kRawSection, sampleRate, channels);
-    case LSaveWriter::Ogg: {
-        LOggEncodeValues values{LoadOggEncoderSettings()};
-        if (channels > 0)
-            values.settings.channels = channels;
-        if (!Ask(parent, values))
-            return false;
-        StoreEncoderSettings(values.settings);
-        return true;
-    }
-    case LSaveWriter::Flac: {
-        LFlacEncodeValues values{LoadFlacEncoderSettings()};
-        if (sampleRate > 0)
-            values.settings.sampleRate = sampleRate;
-        if (channels > 0)
-            values.settings.channels = channels;
-        if (!Ask(parent, values))
-            return false;
-        StoreEncoderSettings(values.settings);
-        return true;
-    }
-    case LSaveWriter::Aac: {
-        LAACEncodeValues values{LoadAACEncoderSettings()};
-        if (!Ask(parent, values))
-            return false;
-        StoreEncoderSettings(values.settings);
-        return true;
-    }
+    case LSaveWriter::Ogg:
+        return EncoderOptions<LOggEncodeValues>(parent, LoadOggEncoderSettings(),
+                                                [&](LOggEncoderSettings& s) {
+                                                    if (channels > 0)
+                                                        s.channels = channels;
+                                                });
+    case LSaveWriter::Flac:
+        return EncoderOptions<LFlacEncodeValues>(parent, LoadFlacEncoderSettings(),
+                                                 [&](LFlacEncoderSettings& s) {
+                                                     if (sampleRate > 0)
+                                                         s.sampleRate = sampleRate;
+                                                     if (channels > 0)
+                                                         s.channels = channels;
+                                                 });
+    case LSaveWriter::Aac:
+        return EncoderOptions<LAACEncodeValues>(parent, LoadAACEncoderSettings(),
+                                                [](LAACEncoderSettings&) {});
     case LSaveWriter::None:
         break;
     }

@@ -42,6 +42,31 @@ int WaitSlice(LProgressDialog& dialog, LChildProcess& child, int milliseconds) {
     return 2;
 }
 
+int Finished(const LChildProcess& child);
+
+// Waits until the child ends, is cancelled (killed) or runs out of time (killed); `eachSlice`
+// runs after every slice that timed out.
+int WaitForEnd(LProgressDialog& dialog, LChildProcess& child, Clock::time_point deadline,
+               const std::function<void()>& eachSlice = {}) {
+    for (;;) {
+        const int64_t left = MillisecondsLeft(deadline);
+        if (left <= 0) {
+            LTRACE("ProcessRunCommandLineProcess the program did not end in time");
+            child.Kill();
+            return 2;
+        }
+        const int r = WaitSlice(dialog, child, static_cast<int>(std::min<int64_t>(left, 500)));
+        if (r == 0)
+            return Finished(child);
+        if (r == 1) {
+            child.Kill();
+            return 1;
+        }
+        if (eachSlice)
+            eachSlice();
+    }
+}
+
 int Finished(const LChildProcess& child) {
     if (child.Succeeded())
         return 0;
@@ -56,25 +81,11 @@ int ProcessRunCommandLineProcess(LProgressDialog& dialog, const std::vector<std:
     LChildProcess child;
     if (!child.Start(arguments))
         return 2;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs);
     double x = 0.97;
-    for (;;) {
-        const int64_t left = MillisecondsLeft(deadline);
-        if (left <= 0) {
-            LTRACE("ProcessRunCommandLineProcess %s did not end in time", arguments[0].c_str());
-            child.Kill();
-            return 2;
-        }
-        const int r = WaitSlice(dialog, child, static_cast<int>(std::min<int64_t>(left, 500)));
-        if (r == 0)
-            return Finished(child);
-        if (r == 1) {
-            child.Kill();
-            return 1;
-        }
+    return WaitForEnd(dialog, child, Clock::now() + std::chrono::milliseconds(timeLimitMs), [&] {
         dialog.SetProgress(1 - x);
         x *= 0.99;
-    }
+    });
 }
 
 int ProcessRunWithOutput(LProgressDialog& dialog, LChildProcess& child, int timeLimitMs,
@@ -118,20 +129,7 @@ int ProcessRunWithOutput(LProgressDialog& dialog, LChildProcess& child, int time
         }
         pending.erase(0, start);
     }
-    for (;;) {
-        const int64_t left = MillisecondsLeft(deadline);
-        if (left <= 0) {
-            child.Kill();
-            return 2;
-        }
-        const int r = WaitSlice(dialog, child, static_cast<int>(std::min<int64_t>(left, 500)));
-        if (r == 0)
-            return Finished(child);
-        if (r == 1) {
-            child.Kill();
-            return 1;
-        }
-    }
+    return WaitForEnd(dialog, child, deadline);
 }
 
 bool RunAndCollectOutput(const std::vector<std::string>& arguments, int timeLimitMs,

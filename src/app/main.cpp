@@ -1,0 +1,98 @@
+// The editor program: one instance per user, the main window, the command line.
+
+#include <QApplication>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/InstallDialog.h"
+#include "app/LArtwork.h"
+#include "app/LMainWindow.h"
+#include "app/LQtNotifyOwner.h"
+#include "app/LRunArguments.h"
+#include "app/LSettingKeys.h"
+#include "app/LSettings.h"
+#include "app/LSingleInstance.h"
+#include "app/LSplashWindow.h"
+#include "base/LTrace.h"
+
+using namespace sonetto;
+
+namespace {
+
+// For the start-up benchmark and the end-to-end test: with SONETTO_EXIT_WHEN_SHOWN set, the
+// program prints "shown" and ends as soon as the main window has been exposed.
+class LShownProbe : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose) {
+            auto* window = qobject_cast<QWindow*>(watched);
+            if (window && window->isExposed()) {
+                std::printf("shown\n");
+                std::fflush(stdout);
+                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv, argv + argc);
+
+    // A second start hands its file to the running instance before it opens any window.
+    LSingleInstance instance;
+    const LSingleInstance::Role role =
+        instance.Start(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    if (role == LSingleInstance::Role::kHandedOver)
+        return 0;
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Sonetto");
+    QApplication::setOrganizationName("Halvorn Sonics");
+    QApplication::setDesktopFileName("sonetto");
+    QApplication::setWindowIcon(LAppIcon());
+    LQtNotifyOwner notifyOwner;
+    if (role == LSingleInstance::Role::kFirst)
+        instance.Serve();
+
+    // The working folder of this run: the user's choice, else the "Current" data folder (made on
+    // first use). A folder the user named is not created.
+    const std::string workingFolder =
+        SettingsRead(keys::Settings::kWorkingFolder, InstallDialog::GetLocalDataFolder("Current"));
+    LTRACE("main working folder %s", workingFolder.c_str());
+
+    LMainWindow window;
+    LShownProbe probe;
+    if (std::getenv("SONETTO_EXIT_WHEN_SHOWN"))
+        app.installEventFilter(&probe);
+    window.RestorePlacement();
+    // The next start may go ahead: it finds this window's socket now.
+    instance.ReleaseStartLock();
+
+    instance.SetActivateHandler([&window] { window.BringToFront(); });
+    instance.SetHandOverHandler([&window](uint32_t message, const std::string& path) {
+        LTRACE("main hand-over %u %s", message, path.c_str());
+        window.SetStatusText(0, QString::fromStdString(path));
+    });
+    window.onDropFiles = [&window](const std::vector<std::string>& paths) {
+        for (const std::string& path : paths)
+            LTRACE("main dropped %s", path.c_str());
+        if (!paths.empty())
+            window.SetStatusText(0, QString::fromStdString(paths.back()));
+    };
+
+    const LRunArguments run = ParseRunArguments(arguments);
+    if (run.ShowSplash(false) && !std::getenv("SONETTO_EXIT_WHEN_SHOWN")) {
+        auto* splash = new LSplashWindow(&window);
+        splash->show();
+    }
+
+    return app.exec();
+}

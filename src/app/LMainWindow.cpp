@@ -223,14 +223,14 @@ void LMainWindow::BuildControls() {
         m_buttons.push_back(button);
         row->addWidget(button);
     }
-    row->addSpacing(8);
+    row->addSpacing(4);
     for (size_t i = 0; i < std::size(kTimes); ++i) {
         auto* label = new QLabel(central);
         label->setObjectName(QString("id%1").arg(kTimes[i].id));
         label->setToolTip(kTimes[i].tooltip);
         label->setFrameShape(QFrame::StyledPanel);
         label->setFrameShadow(QFrame::Sunken);
-        label->setMinimumWidth(84);
+        label->setMinimumWidth(60);
         label->setAlignment(Qt::AlignCenter);
         if (kTimes[i].id == 106 || kTimes[i].id == 107) {
             label->setCursor(Qt::PointingHandCursor);
@@ -239,11 +239,11 @@ void LMainWindow::BuildControls() {
         m_times[i] = label;
         row->addWidget(label);
     }
-    row->addSpacing(8);
+    row->addSpacing(4);
     m_volume = new LDBEdit(central);
     m_volume->setObjectName("id102");
     m_volume->setToolTip("Volume");
-    m_volume->setMinimumWidth(140);
+    m_volume->setMinimumWidth(90);
     connect(m_volume, &LDBEdit::changed, this, [this](int) {
         if (onControl)
             onControl(102, kNotifyChange);
@@ -252,7 +252,7 @@ void LMainWindow::BuildControls() {
     m_meter = new LDBDisplay(central);
     m_meter->setObjectName("id101");
     m_meter->SetLevels({kDBOff});
-    m_meter->setMinimumWidth(120);
+    m_meter->setMinimumWidth(40);
     row->addWidget(m_meter, 1);
     layout->addLayout(row);
 

@@ -1,10 +1,13 @@
 #include "support/LTempDir.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -73,7 +76,43 @@ LRunningProgram::~LRunningProgram() {
         Wait();
 }
 
+bool LRunningProgram::WaitForLine(const std::string& line, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    size_t searched = 0;
+    for (;;) {
+        // Whole lines only: each ends in a newline.
+        size_t end;
+        while ((end = m_read.find('\n', searched)) != std::string::npos) {
+            if (m_read.compare(searched, end - searched, line) == 0)
+                return true;
+            searched = end + 1;
+        }
+        if (m_outputFd < 0)
+            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd ready{m_outputFd, POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+            continue;
+        char chunk[4096];
+        const ssize_t n = read(m_outputFd, chunk, sizeof chunk);
+        if (n <= 0)
+            return false;
+        m_read.append(chunk, static_cast<size_t>(n));
+    }
+}
+
+void LRunningProgram::Signal(int signal) {
+    if (m_pid > 0)
+        kill(m_pid, signal);
+}
+
 int LRunningProgram::Wait(std::string* output) {
+    if (output)
+        *output = m_read;
+    m_read.clear();
     if (m_outputFd >= 0) {
         // Read to the end first: a program blocked on a full pipe would never exit.
         char chunk[65536];

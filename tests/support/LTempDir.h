@@ -35,6 +35,12 @@ public:
     LRunningProgram& operator=(const LRunningProgram&) = delete;
 
     bool Started() const { return m_pid > 0; }
+
+    // With captured output: reads until a whole line equal to `line` has come (true), the output
+    // ends or the time runs out (false). What was read stays part of Wait's output.
+    bool WaitForLine(const std::string& line, int timeoutMs);
+    // Sends a signal to the program while it runs.
+    void Signal(int signal);
     // Waits for the end and returns the exit status, or -1 when the program could not be started
     // or did not exit normally; the captured standard output goes to `output` when given.
     int Wait(std::string* output = nullptr);
@@ -42,6 +48,7 @@ public:
 private:
     int m_pid = -1;
     int m_outputFd = -1;
+    std::string m_read; // output read by WaitForLine
 };
 
 // Runs a program with an argument vector (no shell) and returns its exit status, or -1 when it

@@ -1,0 +1,39 @@
+#include "LUiTestApp.h"
+
+#include <QTimer>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/LQtNotifyOwner.h"
+
+namespace sonetto::test {
+
+QApplication& UiApp() {
+    static int argc = 1;
+    static char name[] = "ui_tests";
+    static char* argv[] = {name, nullptr};
+    // Made once and never destroyed: Qt's own statics may already be gone at exit.
+    static QApplication* app = nullptr;
+    if (!app) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        app = new QApplication(argc, argv);
+        new LQtNotifyOwner();
+    }
+    return *app;
+}
+
+void WhenModalShows(std::function<void(QWidget* modal)> action) {
+    auto* timer = new QTimer(&UiApp());
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+        }
+    });
+    timer->start();
+}
+
+} // namespace sonetto::test

@@ -1,0 +1,174 @@
+#include "views/LWaveWindow.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+
+namespace sonetto {
+namespace {
+
+const QColor kBack(0, 0, 0), kWave(170, 255, 170);
+const QColor kCursorBack(255, 255, 189), kCursorWave(0, 128, 0), kCursorLine(0, 255, 0);
+
+} // namespace
+
+LWaveWindow::LWaveWindow(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setEnabled(false);
+    setMinimumSize(16, 8);
+}
+
+LWaveWindow::~LWaveWindow() {
+    StopThreadTimed(5000);
+}
+
+void LWaveWindow::Start(LSoundSource source) {
+    StopThreadTimed(5000);
+    m_source = std::move(source);
+    m_requests.Clear();
+    {
+        std::lock_guard lock(m_drawLock);
+        m_map.viewLength = 0;
+    }
+    setEnabled(true);
+    LThread::Start(LThreadPriority::kLowest);
+}
+
+void LWaveWindow::Stop() {
+    StopThreadTimed(5000);
+    m_source.Reset();
+    m_requests.SetIdle();
+    setEnabled(false);
+    update();
+}
+
+void LWaveWindow::RequestView(int64_t start, int64_t length) {
+    m_requests.Request(start, length);
+}
+
+bool LWaveWindow::WaitIdle(int milliseconds) {
+    return !IsRunning() || m_requests.WaitIdle(milliseconds);
+}
+
+std::vector<uint8_t> LWaveWindow::Magnitudes() const {
+    std::lock_guard lock(m_drawLock);
+    return {m_magnitude, m_magnitude + m_map.width};
+}
+
+void LWaveWindow::ThreadFunction() {
+    int64_t doneStart = 0, doneLength = 0;
+    while (!StopRequested()) {
+        int64_t start, length;
+        bool rescale;
+        if (!m_requests.Take(start, length, rescale, doneStart, doneLength)) {
+            m_requests.WaitForWork(StopSignal());
+            continue;
+        }
+        LWaveMapping map;
+        {
+            std::lock_guard lock(m_drawLock);
+            m_map.SetView(start, length);
+            map = m_map;
+        }
+        const int columns = std::min(map.width, kMaxWaveColumns);
+        uint8_t magnitude[kMaxWaveColumns] = {};
+        if (length > 0)
+            LFillMagnitudes(*m_source, map, 0, columns, magnitude,
+                            [this] { return StopRequested(); });
+        if (StopRequested())
+            break;
+        {
+            std::lock_guard lock(m_drawLock);
+            std::memcpy(m_magnitude, magnitude, size_t(columns));
+        }
+        QMetaObject::invokeMethod(
+            this, [this] { update(); }, Qt::QueuedConnection);
+        doneStart = start;
+        doneLength = length;
+    }
+}
+
+void LWaveWindow::resizeEvent(QResizeEvent*) {
+    {
+        std::lock_guard lock(m_drawLock);
+        m_map.width = std::clamp(width() - 2, 1, kMaxWaveColumns);
+        m_height = std::max(1, height() - 1);
+    }
+    m_requests.Rescale();
+}
+
+void LWaveWindow::SetCursorRange(int64_t start, int64_t length) {
+    m_cursorStart = start;
+    m_cursorLength = length;
+    update();
+}
+
+void LWaveWindow::SetDataLength(int64_t frames) {
+    m_dataLength = frames;
+    update();
+}
+
+void LWaveWindow::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    uint8_t magnitude[kMaxWaveColumns];
+    LWaveMapping map;
+    int h;
+    {
+        std::lock_guard lock(m_drawLock);
+        map = m_map;
+        h = m_height;
+        std::memcpy(magnitude, m_magnitude, size_t(map.width));
+    }
+    const int w = map.width;
+    if (!isEnabled()) {
+        painter.fillRect(event->rect(), palette().color(QPalette::Disabled, QPalette::Window));
+    } else {
+        int cursorStart = map.Column(m_cursorStart);
+        if (cursorStart == w)
+            cursorStart = w - 1;
+        const int cursorEnd = map.Column(m_cursorStart + m_cursorLength);
+        const int dataStart = map.Column(0), dataEnd = map.Column(m_dataLength);
+        const int mid = h >> 1;
+        for (int c = 0; c < w; ++c) {
+            const int x = c + 1;
+            if (c == cursorStart && map.viewLength > 0) {
+                painter.fillRect(x, 1, 1, h - 1, kCursorLine);
+                continue;
+            }
+            QColor back = kBack, wave = kWave;
+            if (map.viewLength <= 0 || c < dataStart || c >= dataEnd) {
+                back = palette().color(QPalette::Button);
+                wave = palette().color(QPalette::Disabled, QPalette::Text);
+            } else if (m_cursorLength > 0 && c >= cursorStart && c < cursorEnd) {
+                back = kCursorBack;
+                wave = kCursorWave;
+            }
+            const int reach = (magnitude[c] * h) >> 9;
+            painter.fillRect(x, 1, 1, h - 1, back);
+            painter.fillRect(x, mid - reach, 1, 2 * reach + 1, wave);
+        }
+    }
+    painter.setPen(Qt::white);
+    painter.drawLine(0, h, w + 1, h);
+    painter.drawLine(w + 1, 0, w + 1, h);
+    painter.setPen(Qt::black);
+    painter.drawLine(0, 0, w + 1, 0);
+    painter.drawLine(0, 0, 0, h);
+}
+
+void LWaveWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !isEnabled())
+        return;
+    LWaveMapping map;
+    {
+        std::lock_guard lock(m_drawLock);
+        map = m_map;
+    }
+    SetCursorRange(std::max<int64_t>(0, map.Frame(int(event->position().x()) - 1)), 0);
+    emit notify(kWaveSelectionFinal);
+}
+
+} // namespace sonetto

@@ -540,6 +540,10 @@ void LMainWindow::BringToFront() {
     show();
     raise();
     activateWindow();
+    // The window's own popups (the splash, open dialogs) stay above it.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isWindow() && child->isVisible())
+            child->raise();
 }
 
 bool LMainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -2,6 +2,7 @@
 // several runs, against a bare Qt Widgets program that shows an empty main window (the floor any
 // Qt program pays). Both run on a private X server (Xvfb) when there is one, else offscreen. The
 // goal is under 0.3 s.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -31,14 +32,23 @@ pid_t StartXvfb() {
         _exit(127);
     }
     close(fds[1]);
-    char buffer[32] = {};
-    const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
+    // Xvfb writes the display number and a newline once it is ready.
+    std::string number;
+    char c;
+    for (;;) {
+        const ssize_t n = read(fds[0], &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || c == '\n')
+            break;
+        number += c;
+    }
     close(fds[0]);
-    if (n <= 0) {
+    if (number.empty()) {
         waitpid(pid, nullptr, 0);
         return 0;
     }
-    setenv("DISPLAY", (":" + std::string(buffer, strcspn(buffer, "\n"))).c_str(), 1);
+    setenv("DISPLAY", (":" + number).c_str(), 1);
     return pid;
 }
 

@@ -2,6 +2,7 @@
 // hands its file over, and a screenshot that shows the windows were drawn.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,24 @@ using test::RunProgram;
 class LXvfb {
 public:
     LXvfb() {
+        // A start that fails (another server took the display meanwhile) is tried again.
+        for (int attempt = 0; attempt < 3 && m_display.empty(); ++attempt)
+            Launch();
+    }
+    ~LXvfb() { Stop(); }
+    const std::string& Display() const { return m_display; }
+
+private:
+    void Stop() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+
+    void Launch() {
+        Stop();
         int fds[2];
         if (pipe(fds) != 0)
             return;
@@ -35,20 +54,22 @@ public:
             _exit(127);
         }
         close(fds[1]);
-        char buffer[32] = {};
-        if (read(fds[0], buffer, sizeof buffer - 1) > 0)
-            m_display = ":" + std::string(buffer, strcspn(buffer, "\n"));
-        close(fds[0]);
-    }
-    ~LXvfb() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
+        // Xvfb writes the display number and a newline once it is ready.
+        std::string number;
+        char c;
+        for (;;) {
+            const ssize_t n = read(fds[0], &c, 1);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0 || c == '\n')
+                break;
+            number += c;
         }
+        close(fds[0]);
+        if (!number.empty())
+            m_display = ":" + number;
     }
-    const std::string& Display() const { return m_display; }
 
-private:
     pid_t m_pid = -1;
     std::string m_display;
 };

@@ -21,54 +21,8 @@ int64_t FrameOfMilliseconds(int32_t ms, int32_t rate) {
 
 } // namespace
 
-void LWaveRequests::Request(int64_t start, int64_t length) {
-    std::lock_guard lock(m_lock);
-    m_start = start;
-    m_length = length;
-    m_idle.Reset();
-    m_signal.Set();
-}
-
-void LWaveRequests::Rescale() {
-    std::lock_guard lock(m_lock);
-    m_rescale = true;
-    m_idle.Reset();
-    m_signal.Set();
-}
-
-void LWaveRequests::Clear() {
-    std::lock_guard lock(m_lock);
-    m_start = 0;
-    m_length = 0;
-    m_rescale = false;
-    m_signal.Reset();
-}
-
-bool LWaveRequests::Take(int64_t& start, int64_t& length, bool& rescale, int64_t doneStart,
-                         int64_t doneLength) {
-    std::lock_guard lock(m_lock);
-    m_signal.Reset();
-    start = m_start;
-    length = m_length;
-    rescale = m_rescale;
-    m_rescale = false;
-    if (!rescale && start == doneStart && length == doneLength) {
-        // Under the lock, so a request made after this point clears it again.
-        m_idle.Set();
-        return false;
-    }
-    return true;
-}
-
-void LWaveRequests::WaitForWork(const LSignalObject& stop) const {
-    stop.WaitSignalDual(m_signal, kWaitInfinite);
-}
-
-LSEWaveWindow::LSEWaveWindow(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+LSEWaveWindow::LSEWaveWindow(QWidget* parent) : LWaveViewBase(parent) {
     setMouseTracking(true);
-    setEnabled(false);
-    setMinimumSize(16, 8);
 }
 
 LSEWaveWindow::~LSEWaveWindow() {
@@ -82,52 +36,22 @@ void LSEWaveWindow::Start(std::shared_ptr<const LWaveData> copy, int displayMode
     m_reader = m_data && m_data->openReader ? m_data->openReader() : LSoundSource();
     m_displayMode = displayMode;
     m_verticalZoom = verticalZoom;
-    m_requests.Clear();
-    {
-        std::lock_guard lock(m_drawLock);
-        m_map.viewLength = 0; // the next view request sets the scale
-        m_map.viewStart = 0;
-    }
-    setEnabled(true);
-    LThread::Start(LThreadPriority::kLowest);
-    update();
+    StartDrawing();
 }
 
 void LSEWaveWindow::Stop() {
-    StopThreadTimed(5000);
+    StopDrawing();
     m_reader.Reset();
     m_data.reset();
-    m_requests.SetIdle();
-    setEnabled(false);
-    update();
 }
 
-void LSEWaveWindow::RequestView(int64_t start, int64_t length) {
-    m_requests.Request(start, length);
-}
-
-bool LSEWaveWindow::WaitIdle(int milliseconds) {
-    return !IsRunning() || m_requests.WaitIdle(milliseconds);
-}
-
-void LSEWaveWindow::ThreadFunction() {
-    int64_t doneStart = 0, doneLength = 0;
-    while (!StopRequested()) {
-        int64_t start, length;
-        bool rescale;
-        if (!m_requests.Take(start, length, rescale, doneStart, doneLength)) {
-            m_requests.WaitForWork(StopSignal());
-            continue;
-        }
-        if (rescale) {
-            std::lock_guard lock(m_drawLock);
-            m_map.viewLength = -1; // differs from any length: all columns again
-        }
-        auto [first, last] = ApplyView(start, length);
-        Fill(first, last);
-        doneStart = start;
-        doneLength = length;
+void LSEWaveWindow::Draw(int64_t start, int64_t length, bool rescale) {
+    if (rescale) {
+        std::lock_guard lock(m_drawLock);
+        m_map.viewLength = -1; // differs from any length: all columns again
     }
+    auto [first, last] = ApplyView(start, length);
+    Fill(first, last);
 }
 
 std::pair<int, int> LSEWaveWindow::ApplyView(int64_t start, int64_t length) {
@@ -210,25 +134,6 @@ std::vector<uint8_t> LSEWaveWindow::Upper() const {
 std::vector<uint8_t> LSEWaveWindow::Lower() const {
     std::lock_guard lock(m_drawLock);
     return {m_lower, m_lower + m_map.width};
-}
-
-LWaveMapping LSEWaveWindow::Mapping() const {
-    std::lock_guard lock(m_drawLock);
-    return m_map;
-}
-
-int LSEWaveWindow::ColumnWidth() const {
-    std::lock_guard lock(m_drawLock);
-    return m_map.width;
-}
-
-void LSEWaveWindow::resizeEvent(QResizeEvent*) {
-    {
-        std::lock_guard lock(m_drawLock);
-        m_map.width = std::clamp(width() - 2, 1, kMaxWaveColumns);
-        m_height = std::max(1, height() - 1);
-    }
-    m_requests.Rescale();
 }
 
 void LSEWaveWindow::SetDataLength(int64_t frames) {
@@ -347,12 +252,7 @@ void LSEWaveWindow::paintEvent(QPaintEvent* event) {
             line(map.Column(FrameOfMilliseconds(region.endMs, rate)));
         }
     }
-    painter.setPen(Qt::white);
-    painter.drawLine(0, h, w + 1, h);
-    painter.drawLine(w + 1, 0, w + 1, h);
-    painter.setPen(Qt::black);
-    painter.drawLine(0, 0, w + 1, 0);
-    painter.drawLine(0, 0, 0, h);
+    PaintFrame(painter, w, h);
 }
 
 int64_t LSEWaveWindow::FrameAt(int x) const {

@@ -15,14 +15,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
-#include <QWidget>
-
-#include "app/LSignalObject.h"
-#include "app/LThread.h"
-#include "views/LWaveColumns.h"
+#include "views/LWaveViewBase.h"
 
 namespace sonetto {
 
@@ -40,35 +35,7 @@ struct LWaveRegion {
     int32_t endMs;
 };
 
-// The view requests of a wave view's thread: the latest request counts, and the thread reports
-// when it has nothing left to do (WaitIdle, for tests and benchmarks).
-class LWaveRequests {
-public:
-    LWaveRequests() { m_idle.Set(); }
-    // User-interface thread.
-    void Request(int64_t start, int64_t length);
-    // The width changed: the next view sets the scale again.
-    void Rescale();
-    void Clear();
-    bool WaitIdle(int milliseconds) const { return m_idle.Wait(milliseconds); }
-    void SetIdle() { m_idle.Set(); }
-
-    // Worker thread: takes the request; false when it equals the one done, after which the
-    // thread waits with WaitForWork.
-    bool Take(int64_t& start, int64_t& length, bool& rescale, int64_t doneStart,
-              int64_t doneLength);
-    void WaitForWork(const LSignalObject& stop) const;
-
-private:
-    std::mutex m_lock;
-    int64_t m_start = 0;
-    int64_t m_length = 0;
-    bool m_rescale = false;
-    LSignalObject m_signal;
-    LSignalObject m_idle;
-};
-
-class LSEWaveWindow : public QWidget, protected LThread {
+class LSEWaveWindow : public LWaveViewBase {
     Q_OBJECT
 public:
     explicit LSEWaveWindow(QWidget* parent = nullptr);
@@ -79,7 +46,6 @@ public:
     void Start(std::shared_ptr<const LWaveData> data, int displayMode, bool verticalZoom);
     // Stops the thread and drops the copy; the window is disabled and paints gray.
     void Stop();
-    void RequestView(int64_t start, int64_t length);
 
     void SetDataLength(int64_t frames);
     void SetCursorRange(int64_t start, int64_t length);
@@ -91,26 +57,18 @@ public:
     int64_t SelectionStart() const { return m_selectionStart; }
     int64_t SelectionEnd() const { return m_selectionEnd; }
     int64_t CursorStart() const { return m_cursorStart; }
-    int ColumnWidth() const;
 
-    // For tests: waits until the thread has taken the latest request and filled its columns.
-    bool WaitIdle(int milliseconds);
-    // Copies of the columns and the mapping as the thread left them.
+    // Copies of the columns as the thread left them.
     std::vector<uint8_t> Upper() const;
     std::vector<uint8_t> Lower() const;
-    LWaveMapping Mapping() const;
     // How many columns the thread computed since the last call (a scroll recomputes fewer).
     int TakeComputedColumns();
 
     QSize sizeHint() const override { return {400, 120}; }
 
-signals:
-    void notify(int code);
-
 protected:
-    void ThreadFunction() override;
+    void Draw(int64_t start, int64_t length, bool rescale) override;
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -124,18 +82,14 @@ private:
     void UpdateColumns(int64_t frameA, int64_t frameB);
     void Post(int code);
 
-    mutable std::mutex m_drawLock; // columns, mapping, view
-    uint8_t m_upper[kMaxWaveColumns] = {};
+    uint8_t m_upper[kMaxWaveColumns] = {}; // under the draw lock
     uint8_t m_lower[kMaxWaveColumns] = {};
-    LWaveMapping m_map;
-    int m_height = 1;
 
     std::shared_ptr<const LWaveData> m_data;
     LSoundSource m_reader;
     int m_displayMode = kWavePosNeg;
     bool m_verticalZoom = false;
 
-    LWaveRequests m_requests;
     std::atomic<int> m_computed{0};
     std::atomic<int> m_dragScroll{0}; // 0, 4 or 6
 

@@ -15,11 +15,7 @@ const QColor kCursorBack(255, 255, 189), kCursorWave(0, 128, 0), kCursorLine(0, 
 
 } // namespace
 
-LWaveWindow::LWaveWindow(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setEnabled(false);
-    setMinimumSize(16, 8);
-}
+LWaveWindow::LWaveWindow(QWidget* parent) : LWaveViewBase(parent) {}
 
 LWaveWindow::~LWaveWindow() {
     StopThreadTimed(5000);
@@ -28,29 +24,12 @@ LWaveWindow::~LWaveWindow() {
 void LWaveWindow::Start(LSoundSource source) {
     StopThreadTimed(5000);
     m_source = std::move(source);
-    m_requests.Clear();
-    {
-        std::lock_guard lock(m_drawLock);
-        m_map.viewLength = 0;
-    }
-    setEnabled(true);
-    LThread::Start(LThreadPriority::kLowest);
+    StartDrawing();
 }
 
 void LWaveWindow::Stop() {
-    StopThreadTimed(5000);
+    StopDrawing();
     m_source.Reset();
-    m_requests.SetIdle();
-    setEnabled(false);
-    update();
-}
-
-void LWaveWindow::RequestView(int64_t start, int64_t length) {
-    m_requests.Request(start, length);
-}
-
-bool LWaveWindow::WaitIdle(int milliseconds) {
-    return !IsRunning() || m_requests.WaitIdle(milliseconds);
 }
 
 std::vector<uint8_t> LWaveWindow::Magnitudes() const {
@@ -58,46 +37,25 @@ std::vector<uint8_t> LWaveWindow::Magnitudes() const {
     return {m_magnitude, m_magnitude + m_map.width};
 }
 
-void LWaveWindow::ThreadFunction() {
-    int64_t doneStart = 0, doneLength = 0;
-    while (!StopRequested()) {
-        int64_t start, length;
-        bool rescale;
-        if (!m_requests.Take(start, length, rescale, doneStart, doneLength)) {
-            m_requests.WaitForWork(StopSignal());
-            continue;
-        }
-        LWaveMapping map;
-        {
-            std::lock_guard lock(m_drawLock);
-            m_map.SetView(start, length);
-            map = m_map;
-        }
-        const int columns = std::min(map.width, kMaxWaveColumns);
-        uint8_t magnitude[kMaxWaveColumns] = {};
-        if (length > 0)
-            LFillMagnitudes(*m_source, map, 0, columns, magnitude,
-                            [this] { return StopRequested(); });
-        if (StopRequested())
-            break;
-        {
-            std::lock_guard lock(m_drawLock);
-            std::memcpy(m_magnitude, magnitude, size_t(columns));
-        }
-        QMetaObject::invokeMethod(
-            this, [this] { update(); }, Qt::QueuedConnection);
-        doneStart = start;
-        doneLength = length;
-    }
-}
-
-void LWaveWindow::resizeEvent(QResizeEvent*) {
+void LWaveWindow::Draw(int64_t start, int64_t length, bool) {
+    // Every request fills all columns: the view is small and follows a recording.
+    LWaveMapping map;
     {
         std::lock_guard lock(m_drawLock);
-        m_map.width = std::clamp(width() - 2, 1, kMaxWaveColumns);
-        m_height = std::max(1, height() - 1);
+        m_map.SetView(start, length);
+        map = m_map;
     }
-    m_requests.Rescale();
+    const int columns = std::min(map.width, kMaxWaveColumns);
+    uint8_t magnitude[kMaxWaveColumns] = {};
+    if (length > 0)
+        LFillMagnitudes(*m_source, map, 0, columns, magnitude, [this] { return StopRequested(); });
+    if (StopRequested())
+        return;
+    {
+        std::lock_guard lock(m_drawLock);
+        std::memcpy(m_magnitude, magnitude, size_t(columns));
+    }
+    PostUpdate();
 }
 
 void LWaveWindow::SetCursorRange(int64_t start, int64_t length) {
@@ -151,22 +109,13 @@ void LWaveWindow::paintEvent(QPaintEvent* event) {
             painter.fillRect(x, mid - reach, 1, 2 * reach + 1, wave);
         }
     }
-    painter.setPen(Qt::white);
-    painter.drawLine(0, h, w + 1, h);
-    painter.drawLine(w + 1, 0, w + 1, h);
-    painter.setPen(Qt::black);
-    painter.drawLine(0, 0, w + 1, 0);
-    painter.drawLine(0, 0, 0, h);
+    PaintFrame(painter, w, h);
 }
 
 void LWaveWindow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !isEnabled())
         return;
-    LWaveMapping map;
-    {
-        std::lock_guard lock(m_drawLock);
-        map = m_map;
-    }
+    const LWaveMapping map = Mapping();
     SetCursorRange(std::max<int64_t>(0, map.Frame(int(event->position().x()) - 1)), 0);
     emit notify(kWaveSelectionFinal);
 }

@@ -12,67 +12,15 @@
 #include <unistd.h>
 
 #include "support/LTempDir.h"
+#include "support/LXvfb.h"
 
 namespace sonetto {
 namespace {
 
 using test::LRunningProgram;
 using test::LTempDir;
+using test::LXvfb;
 using test::RunProgram;
-
-// An X server on a free display for as long as it lives.
-class LXvfb {
-public:
-    LXvfb() {
-        // A start that fails (another server took the display meanwhile) is tried again.
-        for (int attempt = 0; attempt < 3 && m_display.empty(); ++attempt)
-            Launch();
-    }
-    ~LXvfb() { Stop(); }
-    const std::string& Display() const { return m_display; }
-
-private:
-    void Stop() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-            m_pid = -1;
-        }
-    }
-
-    void Launch() {
-        Stop();
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // Xvfb writes the display number and a newline once it is ready.
-        std::string number;
-        char c;
-        for (;;) {
-            const ssize_t n = read(fds[0], &c, 1);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0 || c == '\n')
-                break;
-            number += c;
-        }
-        close(fds[0]);
-        if (!number.empty())
-            m_display = ":" + number;
-    }
-
-    pid_t m_pid = -1;
-    std::string m_display;
-};
 
 // Sets environment variables for the test's life.
 class LEnvironment {

@@ -5,9 +5,21 @@
 namespace sonetto {
 namespace {
 
+constexpr uint32_t kAlt = 0x10000, kCtrl = 0x20000, kShiftBit = 0x40000;
+
+// Virtual-key numbers of the keys that are not letters, digits or function keys.
+namespace vk {
+constexpr uint32_t kBack = 0x08, kTab = 0x09, kReturn = 0x0D, kShift = 0x10, kControl = 0x11,
+                   kMenu = 0x12, kPause = 0x13, kCapital = 0x14, kEscape = 0x1B, kSpace = 0x20,
+                   kPrior = 0x21, kNext = 0x22, kEnd = 0x23, kHome = 0x24, kLeft = 0x25, kUp = 0x26,
+                   kRight = 0x27, kDown = 0x28, kInsert = 0x2D, kDelete = 0x2E, kNumpad0 = 0x60,
+                   kMultiply = 0x6A, kAdd = 0x6B, kSubtract = 0x6D, kDecimal = 0x6E, kDivide = 0x6F,
+                   kF1 = 0x70;
+} // namespace vk
+
 struct KeyPair {
     int qt;
-    int32_t vk;
+    uint32_t vk;
 };
 
 // Keys that are not letters, digits or function keys.
@@ -84,46 +96,46 @@ constexpr KeyPair kKeypadKeys[] = {
 
 } // namespace
 
-int32_t LVirtualKeyFromQt(int qtKey, bool keypad) {
+uint32_t LVirtualKeyFromQt(int qtKey, bool keypad) {
     if (keypad) {
         if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
-            return vk::kNumpad0 + (qtKey - Qt::Key_0);
+            return vk::kNumpad0 + uint32_t(qtKey - Qt::Key_0);
         for (const KeyPair& key : kKeypadKeys)
             if (key.qt == qtKey)
                 return key.vk;
         // Keypad arrows, Home, End and the rest act as the keys they stand for.
     }
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
-        return 'A' + (qtKey - Qt::Key_A);
+        return 'A' + uint32_t(qtKey - Qt::Key_A);
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
-        return '0' + (qtKey - Qt::Key_0);
+        return '0' + uint32_t(qtKey - Qt::Key_0);
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
-        return vk::kF1 + (qtKey - Qt::Key_F1);
+        return vk::kF1 + uint32_t(qtKey - Qt::Key_F1);
     for (const KeyPair& key : kSpecialKeys)
         if (key.qt == qtKey)
             return key.vk;
     return 0;
 }
 
-int32_t LKeyCodeFromQt(int qtKey, Qt::KeyboardModifiers modifiers) {
-    const int32_t key = LVirtualKeyFromQt(qtKey, modifiers.testFlag(Qt::KeypadModifier));
+uint32_t LKeyCodeFromQt(int qtKey, Qt::KeyboardModifiers modifiers) {
+    const uint32_t key = LVirtualKeyFromQt(qtKey, modifiers.testFlag(Qt::KeypadModifier));
     if (key == 0)
         return 0;
-    int32_t code = key;
+    uint32_t code = key;
     if (modifiers.testFlag(Qt::ControlModifier))
-        code |= kKeyCtrl;
+        code |= kCtrl;
     if (modifiers.testFlag(Qt::AltModifier))
-        code |= kKeyAlt;
+        code |= kAlt;
     if (modifiers.testFlag(Qt::ShiftModifier))
-        code |= kKeyShift;
+        code |= kShiftBit;
     return code;
 }
 
-int32_t LKeyDownCode(const QKeyEvent& event) {
+uint32_t LKeyDownCode(const QKeyEvent& event) {
     return LKeyCodeFromQt(event.key(), event.modifiers());
 }
 
-int32_t LKeyUpCode(const QKeyEvent& event) {
+uint32_t LKeyUpCode(const QKeyEvent& event) {
     return LVirtualKeyFromQt(event.key(), event.modifiers().testFlag(Qt::KeypadModifier));
 }
 

@@ -579,12 +579,12 @@ bool LMainWindow::FilterKey(QObject* watched, QKeyEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         if (event->isAutoRepeat())
             return false; // a held key repeating takes the ordinary path
-        const int32_t code = LKeyDownCode(*event);
+        const uint32_t code = LKeyDownCode(*event);
         if (code == 0)
             return false;
         if (onKeyDown && onKeyDown(code))
             return true;
-        if (code == vk::kF1) {
+        if (code == 0x70) { // F1 without modifiers
             Dispatch(cmd::kHelpContents);
             return true;
         }
@@ -592,7 +592,7 @@ bool LMainWindow::FilterKey(QObject* watched, QKeyEvent* event) {
     }
     if (event->isAutoRepeat())
         return false;
-    const int32_t code = LKeyUpCode(*event);
+    const uint32_t code = LKeyUpCode(*event);
     return code != 0 && onKeyUp && onKeyUp(code);
 }
 

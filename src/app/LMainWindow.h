@@ -53,8 +53,8 @@ public:
     // it belongs to the window itself: Exit, the help, About, and the arrangement of the windows.
     std::function<bool(int id)> onCommand;
     std::function<void(int control, int code)> onControl;
-    std::function<bool(int32_t keyCode)> onKeyDown;
-    std::function<bool(int32_t virtualKey)> onKeyUp;
+    std::function<bool(uint32_t keyCode)> onKeyDown;
+    std::function<bool(uint32_t virtualKey)> onKeyUp;
     std::function<void(const std::vector<std::string>& paths)> onDropFiles;
     std::function<void(int slot, const std::string& path)> onOpenRecent;
     // Asked before the window closes (the save-changes prompts); false keeps it open.

@@ -12,120 +12,116 @@ QString Q(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-QMessageBox::Icon QtIcon(LMessageIcon icon) {
+QMessageBox::Icon QtIcon(LQtUserInterface::Icon icon) {
+    using Icon = LQtUserInterface::Icon;
     switch (icon) {
-    case LMessageIcon::kInformation:
+    case Icon::Information:
         return QMessageBox::Information;
-    case LMessageIcon::kQuestion:
+    case Icon::Question:
         return QMessageBox::Question;
-    case LMessageIcon::kExclamation:
+    case Icon::Exclamation:
         return QMessageBox::Warning;
-    case LMessageIcon::kError:
+    case Icon::Error:
         return QMessageBox::Critical;
-    case LMessageIcon::kNone:
+    case Icon::None:
         break;
     }
     return QMessageBox::NoIcon;
 }
 
-QStringList Filters(std::span<const LFileFilter> filters) {
-    QStringList list;
-    for (const LFileFilter& filter : filters)
-        list << QString::fromStdString(LQtUserInterface::QtFilter(filter));
-    return list;
+QMessageBox::StandardButtons QtButtons(LQtUserInterface::Buttons buttons) {
+    using Buttons = LQtUserInterface::Buttons;
+    switch (buttons) {
+    case Buttons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Buttons::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
 }
 
-LFileDialogResult Run(QFileDialog& dialog, const LFileDialogRequest& request) {
+// Runs a file dialog on a request; the chosen paths, or none on Cancel.
+QStringList Run(QFileDialog& dialog, LQtUserInterface::FileRequest& request) {
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     dialog.setWindowTitle(Q(request.title));
     if (!request.folder.empty())
         dialog.setDirectory(Q(request.folder));
-    if (!request.fileName.empty())
-        dialog.selectFile(Q(request.fileName));
-    if (!request.defaultSuffix.empty())
-        dialog.setDefaultSuffix(Q(request.defaultSuffix));
-    const QStringList filters = Filters(request.filters);
+    if (!request.defaultExtension.empty())
+        dialog.setDefaultSuffix(Q(request.defaultExtension));
+    QStringList filters;
+    for (const auto& filter : request.filters)
+        filters << QString::fromStdString(LQtUserInterface::QtFilter(filter));
     dialog.setNameFilters(filters);
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
         dialog.selectNameFilter(filters[request.filterIndex - 1]);
-
-    LFileDialogResult result;
-    result.filterIndex = request.filterIndex;
     if (dialog.exec() != QDialog::Accepted)
-        return result;
-    for (const QString& file : dialog.selectedFiles())
-        result.paths.push_back(file.toStdString());
-    if (!result.paths.empty())
-        result.folder = QFileInfo(dialog.selectedFiles().front()).absolutePath().toStdString();
-    const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
-    if (chosen >= 0)
-        result.filterIndex = static_cast<int>(chosen) + 1;
-    return result;
+        return {};
+    // The dialog names the chosen filter without the pattern group it hides.
+    const QString chosen = dialog.selectedNameFilter();
+    for (qsizetype i = 0; i < filters.size(); ++i)
+        if (filters[i] == chosen || filters[i].startsWith(chosen + " (")) {
+            request.filterIndex = static_cast<int>(i) + 1;
+            break;
+        }
+    return dialog.selectedFiles();
 }
 
 } // namespace
 
-std::string LQtUserInterface::QtFilter(const LFileFilter& filter) {
-    std::string patterns(filter.patterns);
+std::string LQtUserInterface::QtFilter(const FileFilter& filter) {
+    std::string patterns = filter.pattern;
     for (char& c : patterns)
         if (c == ';')
             c = ' ';
-    return std::string(filter.text) + " (" + patterns + ")";
+    return filter.text + " (" + patterns + ")";
 }
 
-LAnswer LQtUserInterface::Ask(std::string_view text, std::string_view title, LButtons buttons,
-                              LMessageIcon icon) const {
-    QMessageBox::StandardButtons standard = QMessageBox::Ok;
-    switch (buttons) {
-    case LButtons::kOk:
-        standard = QMessageBox::Ok;
-        break;
-    case LButtons::kOkCancel:
-        standard = QMessageBox::Ok | QMessageBox::Cancel;
-        break;
-    case LButtons::kYesNo:
-        standard = QMessageBox::Yes | QMessageBox::No;
-        break;
-    case LButtons::kYesNoCancel:
-        standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        break;
-    }
-    QMessageBox box(QtIcon(icon), Q(title), Q(text), standard, m_owner);
+LQtUserInterface::Answer LQtUserInterface::ShowMessage(std::string_view text,
+                                                       std::string_view caption, Icon icon,
+                                                       Buttons buttons) const {
+    QMessageBox box(QtIcon(icon), caption.empty() ? QString("Sonetto") : Q(caption), Q(text),
+                    QtButtons(buttons), m_owner);
     box.setObjectName("LMessageBox");
     switch (box.exec()) {
     case QMessageBox::Ok:
-        return LAnswer::kOk;
+        return Answer::Ok;
     case QMessageBox::Yes:
-        return LAnswer::kYes;
+        return Answer::Yes;
     case QMessageBox::No:
-        return LAnswer::kNo;
+        return Answer::No;
     default:
-        // Esc or the close box: the No of a Yes/No box, otherwise Cancel.
-        return buttons == LButtons::kYesNo ? LAnswer::kNo : LAnswer::kCancel;
+        return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
     }
 }
 
-void LQtUserInterface::ShowMessage(std::string_view text, std::string_view title,
-                                   LMessageIcon icon) const {
-    Ask(text, title, LButtons::kOk, icon);
-}
-
-LFileDialogResult LQtUserInterface::OpenFiles(const LFileDialogRequest& request) const {
+bool LQtUserInterface::AskOpenFiles(FileRequest& request, std::vector<std::string>& paths) const {
     QFileDialog dialog(m_owner);
     dialog.setObjectName("LOpenFileDialog");
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    return Run(dialog, request);
+    dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles
+                                           : (request.mustExist ? QFileDialog::ExistingFile
+                                                                : QFileDialog::AnyFile));
+    paths.clear();
+    for (const QString& file : Run(dialog, request))
+        paths.push_back(file.toStdString());
+    return !paths.empty();
 }
 
-LFileDialogResult LQtUserInterface::SaveFile(const LFileDialogRequest& request) const {
+bool LQtUserInterface::AskSaveFile(FileRequest& request, std::string& path) const {
     QFileDialog dialog(m_owner);
     dialog.setObjectName("LSaveFileDialog");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    // The replace question is the saving step's own, with its own text.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    return Run(dialog, request);
+    const QStringList files = Run(dialog, request);
+    if (files.isEmpty())
+        return false;
+    path = files.front().toStdString();
+    return true;
 }
 
 } // namespace sonetto

@@ -1,59 +1,54 @@
 #pragma once
 // The Qt side of the controller's user interface: message boxes with the program's texts and
-// titles, the open and save dialogs, and the small value dialogs by name. The controller calls
-// these and never sees a widget; tests of the controller use a scripted stand-in instead.
+// titles, and the open and save dialogs, owned by the main window. Its types mirror the
+// controller's interface one to one, so the main window implements that interface by handing each
+// call on; the small value dialogs are in LSmallDialogs.h.
 
-#include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "app/LFileFilters.h"
 
 class QWidget;
 
 namespace sonetto {
 
-enum class LAnswer { kOk, kYes, kNo, kCancel };
-enum class LMessageIcon { kNone, kInformation, kQuestion, kExclamation, kError };
-enum class LButtons { kOk, kOkCancel, kYesNo, kYesNoCancel };
-
-// What a file dialog starts with and what it gives back.
-struct LFileDialogRequest {
-    std::string title;
-    std::string folder;        // initial folder; empty: the current one
-    std::string fileName;      // initial name (save)
-    std::string defaultSuffix; // added to a typed name without extension ("wav", "mp3")
-    std::span<const LFileFilter> filters;
-    int filterIndex = 1; // from 1
-    bool multiple = false;
-};
-
-struct LFileDialogResult {
-    std::vector<std::string> paths; // empty: cancelled
-    std::string folder;             // the folder of the chosen files
-    int filterIndex = 1;            // the filter in use at OK, from 1
-};
-
 class LQtUserInterface {
 public:
+    enum class Icon { None, Information, Question, Exclamation, Error };
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    enum class Answer { Ok, Cancel, Yes, No };
+
+    struct FileFilter {
+        std::string text;    // "Wave Files (*.wav)"
+        std::string pattern; // "*.wav", several separated by ";"
+    };
+    struct FileRequest {
+        std::string title;
+        std::string folder; // where the dialog starts; empty for the dialog's own choice
+        std::string defaultExtension;
+        std::vector<FileFilter> filters;
+        int filterIndex = 1; // from 1; a save dialog reports the chosen one here
+        bool multiSelect = false;
+        bool mustExist = false;
+    };
+
     // `owner` parents every box and dialog (the main window); may be null.
     explicit LQtUserInterface(QWidget* owner) : m_owner(owner) {}
 
-    LAnswer Ask(std::string_view text, std::string_view title, LButtons buttons,
-                LMessageIcon icon) const;
-    void ShowMessage(std::string_view text, std::string_view title,
-                     LMessageIcon icon = LMessageIcon::kInformation) const;
-
-    LFileDialogResult OpenFiles(const LFileDialogRequest& request) const;
-    LFileDialogResult SaveFile(const LFileDialogRequest& request) const;
+    // Esc or the close box answer No in a Yes/No box and Cancel otherwise.
+    Answer ShowMessage(std::string_view text, std::string_view caption, Icon icon,
+                       Buttons buttons) const;
+    // False on Cancel; the chosen files in `paths`.
+    bool AskOpenFiles(FileRequest& request, std::vector<std::string>& paths) const;
+    // False on Cancel; the chosen type goes to request.filterIndex. An existing file is not asked
+    // about here: the saving step asks with its own text.
+    bool AskSaveFile(FileRequest& request, std::string& path) const;
 
     QWidget* Owner() const { return m_owner; }
 
-    // The Qt form of a filter list ("Wave Files (*.wav) (*.wav)"); the dialogs hide the second
-    // pattern group, so the text shows as written.
-    static std::string QtFilter(const LFileFilter& filter);
+    // The Qt form of a filter ("Wave Files (*.wav) (*.wav)"); the dialogs hide the pattern group
+    // Qt reads, so the text shows as written.
+    static std::string QtFilter(const FileFilter& filter);
 
 private:
     QWidget* m_owner;

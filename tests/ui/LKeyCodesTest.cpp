@@ -9,7 +9,7 @@ TEST(KeyCodes, QtKeysBecomeVirtualKeysWithModifierBits) {
     struct Case {
         int key;
         Qt::KeyboardModifiers modifiers;
-        int32_t code;
+        uint32_t code;
     };
     const Qt::KeyboardModifiers none;
     const Case cases[] = {

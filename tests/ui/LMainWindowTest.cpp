@@ -149,12 +149,12 @@ TEST_F(MainWindow, KeysReachTheDispatchAsKeyCodes) {
     window.show();
     QApplication::setActiveWindow(&window);
     window.setFocus();
-    std::vector<int32_t> downs, ups;
-    window.onKeyDown = [&](int32_t code) {
+    std::vector<uint32_t> downs, ups;
+    window.onKeyDown = [&](uint32_t code) {
         downs.push_back(code);
         return true;
     };
-    window.onKeyUp = [&](int32_t key) {
+    window.onKeyUp = [&](uint32_t key) {
         ups.push_back(key);
         return true;
     };
@@ -169,17 +169,17 @@ TEST_F(MainWindow, KeysReachTheDispatchAsKeyCodes) {
     QApplication::sendEvent(target, &repeat);
     QTest::keyRelease(target, Qt::Key_Left);
     // The modifier keys themselves arrive too (Shift takes the anchor); leave them out here.
-    const auto withoutModifierKeys = [](std::vector<int32_t> codes) {
-        std::erase_if(codes, [](int32_t code) {
-            const int32_t key = code & 0xFFFF;
+    const auto withoutModifierKeys = [](std::vector<uint32_t> codes) {
+        std::erase_if(codes, [](uint32_t code) {
+            const uint32_t key = code & 0xFFFF;
             return key == 0x10 || key == 0x11 || key == 0x12;
         });
         return codes;
     };
     downs = withoutModifierKeys(downs);
     ups = withoutModifierKeys(ups);
-    EXPECT_EQ(downs, (std::vector<int32_t>{0x1B, 0x20058, 0x60046, 0x2006B, 0x25}));
-    EXPECT_EQ(ups, (std::vector<int32_t>{0x1B, 0x58, 0x46, 0x6B, 0x25}));
+    EXPECT_EQ(downs, (std::vector<uint32_t>{0x1B, 0x20058, 0x60046, 0x2006B, 0x25}));
+    EXPECT_EQ(ups, (std::vector<uint32_t>{0x1B, 0x58, 0x46, 0x6B, 0x25}));
 
     // While the volume's number field has the focus, typing stays there; Esc still goes on.
     downs.clear();
@@ -187,7 +187,7 @@ TEST_F(MainWindow, KeysReachTheDispatchAsKeyCodes) {
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Delete);
     QTest::keyClick(field, Qt::Key_Escape);
-    EXPECT_EQ(downs, (std::vector<int32_t>{0x1B}));
+    EXPECT_EQ(downs, (std::vector<uint32_t>{0x1B}));
 }
 
 TEST_F(MainWindow, RecentFileLabels) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,9 +13,12 @@
 #include "LUiTestApp.h"
 #include "app/LQtUserInterface.h"
 #include "stream/LSoundTime.h"
+#include "support/LTempDir.h"
 
 namespace sonetto {
 namespace {
+
+using test::LTempDir;
 
 // A preview player that only records what it was asked.
 class FakePlayer : public LPreviewPlayer {
@@ -138,17 +142,18 @@ TEST_F(SmallDialogs, SelectRegionParsesTimesAndPreviewsTheRange) {
 }
 
 TEST_F(SmallDialogs, MessageBoxesAnswerAndFiltersRead) {
-    LQtUserInterface ui(nullptr);
+    using UI = LQtUserInterface;
+    UI ui(nullptr);
     struct Case {
-        LButtons buttons;
+        UI::Buttons buttons;
         QMessageBox::StandardButton press;
-        LAnswer answer;
+        UI::Answer answer;
     };
     const Case cases[] = {
-        {LButtons::kYesNoCancel, QMessageBox::Yes, LAnswer::kYes},
-        {LButtons::kYesNoCancel, QMessageBox::No, LAnswer::kNo},
-        {LButtons::kYesNoCancel, QMessageBox::Cancel, LAnswer::kCancel},
-        {LButtons::kOk, QMessageBox::Ok, LAnswer::kOk},
+        {UI::Buttons::YesNoCancel, QMessageBox::Yes, UI::Answer::Yes},
+        {UI::Buttons::YesNoCancel, QMessageBox::No, UI::Answer::No},
+        {UI::Buttons::YesNoCancel, QMessageBox::Cancel, UI::Answer::Cancel},
+        {UI::Buttons::Ok, QMessageBox::Ok, UI::Answer::Ok},
     };
     for (const Case& c : cases) {
         QString title, text;
@@ -159,16 +164,53 @@ TEST_F(SmallDialogs, MessageBoxesAnswerAndFiltersRead) {
             box->button(c.press)->click();
         });
         EXPECT_EQ(
-            ui.Ask("Save changes to \"a.wav\"?", "Sonetto", c.buttons, LMessageIcon::kQuestion),
+            ui.ShowMessage("Save changes to \"a.wav\"?", "Sonetto", UI::Icon::Question, c.buttons),
             c.answer);
         EXPECT_EQ(title, "Sonetto");
         EXPECT_EQ(text, "Save changes to \"a.wav\"?");
     }
-    EXPECT_EQ(LQtUserInterface::QtFilter(LOpenAudioFilters()[3]),
+    EXPECT_EQ(UI::QtFilter({"MPEG Layer-3 Files (*.mp3, *.mp2, *.mpga)", "*.mp3;*.mp2;*.mpga"}),
               "MPEG Layer-3 Files (*.mp3, *.mp2, *.mpga) (*.mp3 *.mp2 *.mpga)");
-    EXPECT_EQ(LOpenAudioFilters().size(), 19u);
-    EXPECT_EQ(LSaveAsFilters().size(), 11u);
-    EXPECT_EQ(LSaveAsFilters()[0].text, "Wave (*.wav)");
+
+    // The open dialog starts with the request's filter and reports the files chosen.
+    LTempDir folder;
+    test::WriteFileBytes(folder.File("a.wav"), {1});
+    UI::FileRequest request{"Open Audio File",
+                            folder.Path(),
+                            "wav",
+                            {{"All Files", "*.*"}, {"Wave Files (*.wav)", "*.wav"}},
+                            2,
+                            true,
+                            true};
+    QString shownTitle;
+    test::WhenModalShows([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        shownTitle = dialog->windowTitle();
+        EXPECT_EQ(dialog->selectedNameFilter(), "Wave Files (*.wav)"); // shown as written
+        dialog->selectFile("a.wav");
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    std::vector<std::string> paths;
+    EXPECT_TRUE(ui.AskOpenFiles(request, paths));
+    EXPECT_EQ(shownTitle, "Open Audio File");
+    EXPECT_EQ(paths, std::vector<std::string>{folder.File("a.wav")});
+
+    // The save dialog reports the type chosen in it.
+    UI::FileRequest save{"Save Audio File As",
+                         folder.Path(),
+                         "mp3",
+                         {{"Wave (*.wav)", "*.wav"}, {"MPEG Layer-3 (*.mp3)", "*.mp3"}},
+                         1};
+    test::WhenModalShows([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        dialog->selectNameFilter("MPEG Layer-3 (*.mp3) (*.mp3)");
+        dialog->selectFile("out.mp3");
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    std::string saved;
+    EXPECT_TRUE(ui.AskSaveFile(save, saved));
+    EXPECT_EQ(saved, folder.File("out.mp3"));
+    EXPECT_EQ(save.filterIndex, 2);
 }
 
 } // namespace

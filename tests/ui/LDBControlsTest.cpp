@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "LUiTestApp.h"
+#include "app/LSettingKeys.h"
+#include "app/LSettings.h"
+#include "support/LTempSettings.h"
 #include "views/LDBDisplay.h"
 #include "views/LDBEdit.h"
+#include "views/LRecordDlgAdvanced.h"
 
 namespace sonetto {
 namespace {
@@ -134,6 +139,29 @@ TEST_F(DBControls, MeterFillsByLevel) {
     meter.setEnabled(false);
     image = Picture(meter);
     EXPECT_EQ(At(image, 10, 10), QColor(128, 128, 128));
+}
+
+TEST_F(DBControls, AdvancedRecordSettings) {
+    test::LTempSettings settings;
+    SettingsWrite(keys::Recorder::kAutotrim, false);
+    LRecordDlgAdvanced dialog;
+    auto* autotrim = dialog.findChild<QCheckBox*>("id101");
+    auto* vor = dialog.findChild<QCheckBox*>("id102");
+    auto* threshold = dialog.findChild<LDBEdit*>("id104");
+    EXPECT_EQ(threshold->Value(), -24);
+    EXPECT_EQ(threshold->Minimum(), -40);
+    EXPECT_EQ(threshold->Maximum(), -6);
+    // Voice activation cannot be ticked while auto trim is off.
+    EXPECT_FALSE(vor->isEnabled());
+    EXPECT_FALSE(threshold->isEnabled());
+    autotrim->setChecked(true);
+    EXPECT_TRUE(vor->isEnabled());
+    vor->setChecked(true);
+    threshold->SetValue(-30);
+    dialog.accept();
+    EXPECT_TRUE(SettingsRead(keys::Recorder::kAutotrim));
+    EXPECT_TRUE(SettingsRead(keys::Recorder::kVor));
+    EXPECT_EQ(SettingsRead(keys::Recorder::kThreshold), -30);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "LUiTestApp.h"
 #include "support/LTempDir.h"
 #include "support/LVectorSource.h"
+#include "views/LSEPlainWindow.h"
 #include "views/LSEWaveWindow.h"
 #include "views/LWaveColumns.h"
 #include "views/LWaveWindow.h"
@@ -400,6 +401,60 @@ TEST_F(WaveWindow, SmallViewFillsAndClicksSetTheCursor) {
     EXPECT_EQ(window.CursorStart(), 1000);
     ASSERT_EQ(clicks.count(), 1);
     EXPECT_EQ(clicks.front().front().toInt(), 2);
+}
+
+TEST_F(WaveWindow, MarkerStripHoverClickAndSelectionDrag) {
+    LSEPlainWindow strip;
+    strip.resize(102, 12); // 100 columns over 10 s at 1000 Hz: 100 frames a column
+    strip.show();
+    strip.Start(1000);
+    strip.SetBookmarks({2000});       // column 20, x 21
+    strip.SetRegions({{5000, 7000}}); // x 51 and x 71
+    strip.SetSelection(3000, 4000);   // x 31 and x 41
+    strip.SetCursor(9000);            // x 91
+    strip.RequestView(0, 10000);
+    ASSERT_TRUE(strip.WaitIdle(5000));
+    QApplication::processEvents();
+
+    std::vector<std::pair<int, int>> over; // (marker, number); (-1, 0) for nothing
+    QObject::connect(
+        &strip, &LSEPlainWindow::overMarker,
+        [&](LSEPlainWindow::Marker m, int n, QPoint) { over.emplace_back(int(m), n); });
+    QObject::connect(&strip, &LSEPlainWindow::overNothing, [&] { over.emplace_back(-1, 0); });
+    std::vector<int> clicked;
+    QObject::connect(&strip, &LSEPlainWindow::bookmarkClicked,
+                     [&](int n) { clicked.push_back(n); });
+    std::vector<std::pair<int64_t, int64_t>> dragged;
+    QObject::connect(&strip, &LSEPlainWindow::selectionDragged,
+                     [&](int64_t f, int64_t fixed) { dragged.emplace_back(f, fixed); });
+
+    const auto move = [&](int x, Qt::MouseButtons buttons = Qt::NoButton) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(x, 5), strip.mapToGlobal(QPointF(x, 5)),
+                      Qt::NoButton, buttons, {});
+        QApplication::sendEvent(&strip, &e);
+    };
+    for (int x : {23, 50, 74, 10})
+        move(x);
+    EXPECT_EQ(over, (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}, {2, 1}, {-1, 0}}));
+    move(21);
+    QTest::mouseClick(&strip, Qt::LeftButton, {}, QPoint(21, 5));
+    EXPECT_EQ(clicked, std::vector<int>{1});
+
+    // Drag the selection's end marker: the start stays fixed.
+    move(40);
+    QTest::mousePress(&strip, Qt::LeftButton, {}, QPoint(40, 5));
+    move(61, Qt::LeftButton);
+    QTest::mouseRelease(&strip, Qt::LeftButton, {}, QPoint(61, 5));
+    ASSERT_EQ(dragged.size(), 1u);
+    EXPECT_EQ(dragged[0], (std::pair<int64_t, int64_t>{6000, 3000}));
+
+    const QImage image = strip.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(QColor(image.pixel(21, 9)), QColor(102, 255, 102)); // bookmark
+    EXPECT_EQ(QColor(image.pixel(91, 9)), QColor(250, 255, 5));   // cursor
+    EXPECT_EQ(QColor(image.pixel(32, 9)), QColor(255, 255, 255)); // selection start
+    EXPECT_EQ(
+        LSEPlainWindow::TooltipText(LSEPlainWindow::Marker::kRegionEnd, "0:00:07.00", "Intro"),
+        "<0:00:07.00\nIntro");
 }
 
 } // namespace

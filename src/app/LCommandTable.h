@@ -23,6 +23,7 @@ enum class LCommandNeeds : uint8_t {
     Clipboard, // an internal clipboard at least 1 ms long
     Dirty,     // an active document with unsaved changes (Save)
     Stereo,    // an active document with two channels (the L / R display mode)
+    Document,  // an active document (the file window's view commands)
 };
 
 struct LCommand {

@@ -49,6 +49,12 @@ public:
     virtual void RefreshFileWindow(LSEFile& file) { (void)file; }
 
     virtual void ArrangeFileWindows(LArrange how) { (void)how; }
+    // A view command of the file window (zoom 5001 ... 5005, display mode 5007 / 5008) on the
+    // document's window; the window changes the document's view and display options.
+    virtual void FileWindowCommand(LSEFile& file, int command) {
+        (void)file;
+        (void)command;
+    }
     // Help > Help Contents: the manual in the desktop's browser.
     virtual void ShowHelpContents() {}
     // Help > About Sonetto: the "LAbout" dialog.

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -44,8 +43,6 @@
 
 namespace sonetto {
 namespace {
-
-constexpr int kRecentSlots = 11;
 
 struct ButtonSpec {
     int id;
@@ -120,16 +117,6 @@ QRect LPlaceOnDesktop(const QRect& wanted, const QRect& desktop) {
     return {x, y, w, h};
 }
 
-QString LRecentFileLabel(int position, const std::string& path) {
-    QString shown = QString::fromStdString(path);
-    if (shown.size() >= 25) {
-        const qsizetype slash = std::max(shown.lastIndexOf('/'), shown.lastIndexOf('\\'));
-        const QString separator = slash >= 0 ? QString(shown[slash]) : QString("/");
-        shown = shown.left(3) + "..." + separator + shown.mid(slash + 1);
-    }
-    return QString("&%1.%2").arg(position).arg(EscapeMnemonics(shown));
-}
-
 LMainWindow::LMainWindow() {
     setObjectName("LMMWC");
     setWindowIcon(LAppIcon());
@@ -156,7 +143,6 @@ LMainWindow::LMainWindow() {
     BuildToolBar();
     BuildControls();
     BuildStatusBar();
-    RebuildRecentMenu();
 
     m_informationTimer.setSingleShot(true);
     connect(&m_informationTimer, &QTimer::timeout, this, [this] { NextInformationLine(); });
@@ -223,14 +209,13 @@ void LMainWindow::BuildControls() {
         m_buttons.push_back(button);
         row->addWidget(button);
     }
-    row->addSpacing(4);
     for (size_t i = 0; i < std::size(kTimes); ++i) {
         auto* label = new QLabel(central);
         label->setObjectName(QString("id%1").arg(kTimes[i].id));
         label->setToolTip(kTimes[i].tooltip);
         label->setFrameShape(QFrame::StyledPanel);
         label->setFrameShadow(QFrame::Sunken);
-        label->setMinimumWidth(60);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance("0:00:00.00") + 2);
         label->setAlignment(Qt::AlignCenter);
         if (kTimes[i].id == 106 || kTimes[i].id == 107) {
             label->setCursor(Qt::PointingHandCursor);
@@ -239,11 +224,10 @@ void LMainWindow::BuildControls() {
         m_times[i] = label;
         row->addWidget(label);
     }
-    row->addSpacing(4);
     m_volume = new LDBEdit(central);
     m_volume->setObjectName("id102");
     m_volume->setToolTip("Volume");
-    m_volume->setMinimumWidth(90);
+    m_volume->setMinimumWidth(70);
     connect(m_volume, &LDBEdit::changed, this, [this](int) {
         if (onControl)
             onControl(102, kNotifyChange);
@@ -252,7 +236,7 @@ void LMainWindow::BuildControls() {
     m_meter = new LDBDisplay(central);
     m_meter->setObjectName("id101");
     m_meter->SetLevels({kDBOff});
-    m_meter->setMinimumWidth(40);
+    m_meter->setMinimumWidth(24);
     row->addWidget(m_meter, 1);
     layout->addLayout(row);
 
@@ -404,7 +388,7 @@ void LMainWindow::ShowContextMenu(const QPoint& globalPosition) {
     m_contextMenu->popup(globalPosition);
 }
 
-void LMainWindow::RebuildRecentMenu() {
+void LMainWindow::SetRecentItems(const std::vector<RecentItem>& items) {
     QMenu* file = LFileMenu(menuBar());
     QAction* exit = Action(cmd::kExit);
     if (!file || !exit)
@@ -414,50 +398,34 @@ void LMainWindow::RebuildRecentMenu() {
         delete action;
     }
     m_recentActions.clear();
-
-    struct Slot {
-        int slot;
-        std::string path;
-        int64_t date;
-    };
-    std::vector<Slot> entries;
-    for (int d = 1; d <= kRecentSlots; ++d) {
-        char name[32];
-        std::snprintf(name, sizeof name, keys::Recent::kFilePattern, d);
-        std::string path = SettingsReadText(keys::Recent::kSection, name, "");
-        if (path.empty())
-            continue;
-        std::snprintf(name, sizeof name, keys::Recent::kFileDatePattern, d);
-        const int64_t date = SettingsReadInteger(
-            keys::Recent::kSection, name, static_cast<int32_t>(QDateTime::currentSecsSinceEpoch()));
-        entries.push_back({d, std::move(path), date});
-    }
-    // Newest first; equal dates keep the slot order.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Slot& a, const Slot& b) { return a.date > b.date; });
-
-    // The first separator of the File menu that sits right before Exit divides it from the rest.
-    int position = 1;
-    for (const Slot& slot : entries) {
-        auto* action = new QAction(LRecentFileLabel(position, slot.path), this);
-        const int id = cmd::kRecentFirst + position - 1;
-        action->setObjectName(QString("id%1").arg(id));
-        action->setData(slot.slot);
+    for (const RecentItem& item : items) {
+        auto* action = new QAction(QString::fromStdString(item.label), this);
+        action->setObjectName(QString("id%1").arg(item.id));
+        action->setData(item.id);
         action->setStatusTip("Open the recent closed file.");
-        connect(action, &QAction::triggered, this, [this, slot = slot.slot, path = slot.path] {
+        connect(action, &QAction::triggered, this, [this, id = item.id] {
             if (onOpenRecent)
-                onOpenRecent(slot, path);
+                onOpenRecent(id);
         });
         file->insertAction(exit, action);
         m_recentActions.push_back(action);
-        if (++position > cmd::kRecentLast - cmd::kRecentFirst + 1)
-            break;
     }
     if (!m_recentActions.empty()) {
         QAction* separator = file->insertSeparator(exit);
         separator->setObjectName(QString("id%1").arg(cmd::kRecentSeparator));
         m_recentActions.push_back(separator);
     }
+}
+
+void LMainWindow::SetCommandText(int id, const QString& text) {
+    QAction* action = Action(id);
+    if (!action || action->text() == text)
+        return;
+    action->setText(text);
+    // A toolbar button keeps its own tooltip whatever the menu item reads.
+    for (const ToolSpec& tool : kToolBar)
+        if (tool.id == id)
+            action->setToolTip(tool.tooltip);
 }
 
 void LMainWindow::RebuildWindowList() {

@@ -39,10 +39,6 @@ inline constexpr int kNotifyChange = 0x300; // EN_CHANGE
 // on it.
 QRect LPlaceOnDesktop(const QRect& wanted, const QRect& desktop);
 
-// The recent-file item text for a position (from 1): "&%d.%s" with the path, a path of 25 or more
-// characters shortened to its first three characters, "...", a separator and the file name.
-QString LRecentFileLabel(int position, const std::string& path);
-
 class LMainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -56,13 +52,17 @@ public:
     std::function<bool(uint32_t keyCode)> onKeyDown;
     std::function<bool(uint32_t virtualKey)> onKeyUp;
     std::function<void(const std::vector<std::string>& paths)> onDropFiles;
-    std::function<void(int slot, const std::string& path)> onOpenRecent;
+    // A recent-file item chosen: its command id (1050 + position).
+    std::function<void(int id)> onOpenRecent;
     // Asked before the window closes (the save-changes prompts); false keeps it open.
     std::function<bool()> onCloseRequest;
 
     QAction* Action(int id) const;
+    const LMenuActions& Actions() const { return m_actions; }
     void SetCommandEnabled(int id, bool enabled);
     void SetCommandChecked(int id, bool checked);
+    // The item's text with its key after a tab; the toolbar keeps its own tooltip.
+    void SetCommandText(int id, const QString& text);
     // The commands the window carries out itself are enabled from the start.
     static bool IsOwnCommand(int id);
     bool RunOwnCommand(int id);
@@ -89,8 +89,13 @@ public:
     void ShowContextMenu(const QPoint& globalPosition);
     QMenu* ContextMenu() const { return m_contextMenu; }
 
-    // Reads the "Recent" slots and rebuilds the items before "E&xit", newest first.
-    void RebuildRecentMenu();
+    // The recent-file items before "E&xit" (newest first), with a separator (id1061) when there
+    // are any.
+    struct RecentItem {
+        int id;
+        std::string label;
+    };
+    void SetRecentItems(const std::vector<RecentItem>& items);
 
     // The placement of "MainWindow": shows the window maximized or at its stored place.
     void RestorePlacement();

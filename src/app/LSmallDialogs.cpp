@@ -170,6 +170,19 @@ void LSelectRegionDlg::Parse() {
     SetSelectionFrames(int64_t(m_end) - m_start);
 }
 
+QString LSelectRegionDlg::StartText() const {
+    return m_startEdit->text();
+}
+
+QString LSelectRegionDlg::EndText() const {
+    return m_endEdit->text();
+}
+
+void LSelectRegionDlg::SetTexts(const QString& start, const QString& end) {
+    m_startEdit->setText(start);
+    m_endEdit->setText(end);
+}
+
 LSoundSource LSelectRegionDlg::OpenPreviewInput() {
     return m_openRange(m_start, m_end);
 }

@@ -75,6 +75,10 @@ public:
                      LPreviewPlayer* player = nullptr, OpenRange openRange = {});
     int32_t StartFrame() const { return m_start; }
     int32_t EndFrame() const { return m_end; }
+    // The fields as typed (the command reads them itself), and setting them.
+    QString StartText() const;
+    QString EndText() const;
+    void SetTexts(const QString& start, const QString& end);
 
 protected:
     LSoundSource OpenSource(LSoundSource input) override { return input; }

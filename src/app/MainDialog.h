@@ -114,6 +114,8 @@ public:
     void CmConvertSampleRate();
     void CmConvertChannel(int channels);
     void ArrangeFileWindows(LArrange how) { m_view.ArrangeFileWindows(how); }
+    // The zoom and display commands act on the active file window; the menu checks follow.
+    void CmFileWindowCommand(int command);
     void CmHelp() { m_view.ShowHelpContents(); }
     void CmHelpAbout() { m_view.ShowAbout(); }
     // A recent-file item (1050 ... 1060): stops the player and opens the slot's file.

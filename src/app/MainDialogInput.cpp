@@ -18,6 +18,13 @@ void MainDialog::ExecuteCommand(int id) {
         command->handler(*this);
 }
 
+void MainDialog::CmFileWindowCommand(int command) {
+    if (!m_active)
+        return;
+    m_view.FileWindowCommand(*m_active, command);
+    m_view.Refresh(kRefreshMenus);
+}
+
 void MainDialog::OnControl(int control, int notification) {
     const LControlAction* action = FindControlAction(control, notification);
     if (!action)

@@ -40,6 +40,8 @@ bool MainDialog::IsCommandEnabled(int id) const {
         return file && file->dirty;
     case LCommandNeeds::Stereo:
         return file && file->audio.GetChannels() == 2;
+    case LCommandNeeds::Document:
+        return file != nullptr;
     }
     return false;
 }

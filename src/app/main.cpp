@@ -12,6 +12,7 @@
 #include "app/InstallDialog.h"
 #include "app/LArtwork.h"
 #include "app/LMainWindow.h"
+#include "app/LQtMainView.h"
 #include "app/LQtNotifyOwner.h"
 #include "app/LRunArguments.h"
 #include "app/LSettingKeys.h"
@@ -19,6 +20,7 @@
 #include "app/LSingleInstance.h"
 #include "app/LSplashWindow.h"
 #include "base/LTrace.h"
+#include "document/LAudioCutTank.h"
 
 using namespace sonetto;
 
@@ -63,36 +65,36 @@ int main(int argc, char** argv) {
         instance.Serve();
 
     // The working folder of this run: the user's choice, else the "Current" data folder (made on
-    // first use). A folder the user named is not created.
+    // first use). A folder the user named is not created; without it cut files cannot be made
+    // and documents read as silence, with no message at start-up.
     const std::string workingFolder =
         SettingsRead(keys::Settings::kWorkingFolder, InstallDialog::GetLocalDataFolder("Current"));
-    LTRACE("main working folder %s", workingFolder.c_str());
+    if (!LAudioCutTank::Global().SetWorkingFolder(workingFolder))
+        LTRACE("main cannot use the working folder %s", workingFolder.c_str());
 
-    LMainWindow window;
-    LShownProbe probe;
-    if (std::getenv("SONETTO_EXIT_WHEN_SHOWN"))
-        app.installEventFilter(&probe);
-    window.RestorePlacement();
-    // The next start may go ahead: it finds this window's socket now.
-    instance.ReleaseStartLock();
+    int result = 0;
+    {
+        LQtMainView view;
+        LMainWindow& window = view.Window();
+        LShownProbe probe;
+        if (std::getenv("SONETTO_EXIT_WHEN_SHOWN"))
+            app.installEventFilter(&probe);
+        window.RestorePlacement();
+        // The next start may go ahead: it finds this window's socket now.
+        instance.ReleaseStartLock();
+        instance.SetActivateHandler([&window] { window.BringToFront(); });
+        instance.SetHandOverHandler([&view](uint32_t message, const std::string& path) {
+            LTRACE("main hand-over %u %s", message, path.c_str());
+            view.HandOver(message, path);
+        });
 
-    instance.SetActivateHandler([&window] { window.BringToFront(); });
-    instance.SetHandOverHandler([&window](uint32_t message, const std::string& path) {
-        LTRACE("main hand-over %u %s", message, path.c_str());
-        window.SetStatusText(0, QString::fromStdString(path));
-    });
-    window.onDropFiles = [&window](const std::vector<std::string>& paths) {
-        for (const std::string& path : paths)
-            LTRACE("main dropped %s", path.c_str());
-        if (!paths.empty())
-            window.SetStatusText(0, QString::fromStdString(paths.back()));
-    };
-
-    const LRunArguments run = ParseRunArguments(arguments);
-    if (run.ShowSplash(false) && !std::getenv("SONETTO_EXIT_WHEN_SHOWN")) {
-        auto* splash = new LSplashWindow(&window);
-        splash->show();
+        const bool splash = view.RunArguments(arguments);
+        if (splash && !std::getenv("SONETTO_EXIT_WHEN_SHOWN"))
+            (new LSplashWindow(&window))->show();
+        result = app.exec();
+        // The documents go with the view, releasing their cuts.
     }
-
-    return app.exec();
+    // Every cut file of this run is removed at a normal exit.
+    LAudioCutTank::Global().ReleaseWorkingFolder();
+    return result;
 }

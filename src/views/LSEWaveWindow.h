@@ -57,6 +57,8 @@ public:
     int64_t SelectionStart() const { return m_selectionStart; }
     int64_t SelectionEnd() const { return m_selectionEnd; }
     int64_t CursorStart() const { return m_cursorStart; }
+    // True while the mouse button is held on the view (a selection being dragged).
+    bool IsDragging() const { return m_captured; }
 
     // Copies of the columns as the thread left them.
     std::vector<uint8_t> Upper() const;

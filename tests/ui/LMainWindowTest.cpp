@@ -190,47 +190,20 @@ TEST_F(MainWindow, KeysReachTheDispatchAsKeyCodes) {
     EXPECT_EQ(downs, (std::vector<uint32_t>{0x1B}));
 }
 
-TEST_F(MainWindow, RecentFileLabels) {
-    EXPECT_EQ(LRecentFileLabel(1, "/home/ann/song.wav"), "&1./home/ann/song.wav");
-    const std::string whole24 = "/home/ann/music/song.wav";
-    ASSERT_EQ(whole24.size(), 24u);
-    EXPECT_EQ(LRecentFileLabel(2, whole24), QString("&2.") + whole24.c_str());
-    const std::string long25 = "/home/ann/musics/song.wav";
-    ASSERT_EQ(long25.size(), 25u);
-    EXPECT_EQ(LRecentFileLabel(3, long25), "&3./ho.../song.wav");
-    EXPECT_EQ(LRecentFileLabel(4, "C:\\Users\\ann\\Music\\take one.wav"),
-              "&4.C:\\...\\take one.wav");
-    EXPECT_EQ(LRecentFileLabel(5, "/r&b/x.wav"), "&5./r&&b/x.wav");
-}
-
-TEST_F(MainWindow, RecentMenuListsTheSlotsNewestFirstBeforeExit) {
-    const struct {
-        int slot;
-        const char* path;
-        int date;
-    } stored[] = {{1, "/a/old.wav", 100}, {2, "/a/newest.wav", 300}, {4, "/a/middle.wav", 200}};
-    for (const auto& s : stored) {
-        SettingsWriteText("Recent", "RecentFile " + std::to_string(s.slot), s.path);
-        SettingsWriteInteger("Recent", "RecentFileDate" + std::to_string(s.slot), s.date);
-    }
+TEST_F(MainWindow, RecentItemsStandBeforeExit) {
     LMainWindow window;
+    window.SetRecentItems({{1050, "&1./a/newest.wav"}, {1051, "&2./a/middle.wav"}});
     const auto items = Items(LFileMenu(window.menuBar()));
-    const std::vector<std::string> tail(items.end() - 5, items.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"&1./a/newest.wav", "&2./a/middle.wav",
-                                              "&3./a/old.wav", "-", "E&xit\tAlt+F4"}));
-    EXPECT_NE(window.findChild<QAction*>("id1050"), nullptr);
-    EXPECT_EQ(window.findChild<QAction*>("id1052")->data().toInt(), 1); // the slot it carries
+    const std::vector<std::string> tail(items.end() - 4, items.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"&1./a/newest.wav", "&2./a/middle.wav", "-",
+                                              "E&xit\tAlt+F4"}));
     EXPECT_NE(window.findChild<QAction*>("id1061"), nullptr);
-
-    std::pair<int, std::string> opened;
-    window.onOpenRecent = [&](int slot, const std::string& path) { opened = {slot, path}; };
+    int opened = 0;
+    window.onOpenRecent = [&](int id) { opened = id; };
     window.findChild<QAction*>("id1051")->trigger();
-    EXPECT_EQ(opened, (std::pair<int, std::string>{4, "/a/middle.wav"}));
-
-    // Without recent files there is no separator before Exit of its own.
-    for (const auto& s : stored)
-        SettingsWriteText("Recent", "RecentFile " + std::to_string(s.slot), "");
-    window.RebuildRecentMenu();
+    EXPECT_EQ(opened, 1051);
+    // Without recent files there is no separator of their own before Exit.
+    window.SetRecentItems({});
     EXPECT_EQ(window.findChild<QAction*>("id1050"), nullptr);
     EXPECT_EQ(window.findChild<QAction*>("id1061"), nullptr);
 }

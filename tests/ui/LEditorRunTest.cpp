@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,7 +78,7 @@ TEST(EditorRun, StartsUnderXvfbAndASecondStartHandsItsFileOver) {
     const std::string log = home.File("first.log");
     LRunningProgram first({"sh", "-c", "exec \"$0\" 2>\"$1\"", SONETTO_EDITOR_PROGRAM, log});
     std::string windows;
-    ASSERT_EQ(RunProgram({"timeout", "20", "xdotool", "search", "--sync", "--name", "^Sonetto$"},
+    ASSERT_EQ(RunProgram({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Sonetto"},
                          &windows),
               0)
         << "the main window did not appear";
@@ -101,6 +104,112 @@ TEST(EditorRun, StartsUnderXvfbAndASecondStartHandsItsFileOver) {
 
     first.Signal(SIGTERM);
     first.Wait();
+}
+
+// The 16-bit samples of a WAV file as sox reads them; empty when it cannot.
+std::vector<int16_t> Samples(const std::string& wav) {
+    std::string raw;
+    if (RunProgram({"sox", "-V1", wav, "-t", "raw", "-e", "signed-integer", "-b", "16", "-"},
+                   &raw) != 0)
+        return {};
+    std::vector<int16_t> samples(raw.size() / 2);
+    std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+    return samples;
+}
+
+bool WaitForFile(const std::string& path, int milliseconds) {
+    for (int waited = 0; waited < milliseconds; waited += 50) {
+        struct stat st {};
+        if (stat(path.c_str(), &st) == 0 && st.st_size > 44)
+            return true;
+        usleep(50000);
+    }
+    return false;
+}
+
+// A new user's first session: open a WAV file, see its waveform, select with the mouse, cut,
+// save, undo, save again, and find the right samples in both files.
+TEST(EditorRun, OpensSelectsCutsUndoesAndSavesAWaveFile) {
+    ASSERT_TRUE(test::HaveProgram("Xvfb") && test::HaveProgram("xdotool") &&
+                test::HaveProgram("convert") && test::HaveProgram("sox"));
+    LXvfb x;
+    ASSERT_FALSE(x.Display().empty());
+    LTempDir home;
+    mkdir(home.File("run").c_str(), 0700);
+    LEnvironment env;
+    env.Set("DISPLAY", x.Display());
+    env.Set("QT_QPA_PLATFORM", "xcb");
+    env.Set("XDG_CONFIG_HOME", home.File("config"));
+    env.Set("XDG_DATA_HOME", home.File("data"));
+    env.Set("XDG_RUNTIME_DIR", home.File("run"));
+    const std::string input = home.File("sweep.wav");
+    ASSERT_EQ(RunProgram({"sox", "-V1", "-n", "-r", "8000", "-c", "1", "-b", "16", input, "synth",
+                          "2", "sine", "200-1500", "vol", "0.8"}),
+              0);
+    const std::vector<int16_t> original = Samples(input);
+    ASSERT_EQ(original.size(), 16000u);
+
+    // "-runedit" with a file: no splash over the window.
+    LRunningProgram editor({SONETTO_EDITOR_PROGRAM, input, "-runedit"});
+    std::string id;
+    ASSERT_EQ(RunProgram({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Sonetto"},
+                         &id),
+              0);
+    id = id.substr(0, id.find('\n'));
+    usleep(700000); // the drawing threads fill their columns
+    const std::string shot = home.File("opened.png");
+    ASSERT_EQ(RunProgram({"import", "-display", x.Display(), "-window", "root", shot}), 0);
+    EXPECT_GT(CountColour(shot, 102, 255, 102), 5000) << "no waveform on the screen";
+
+    std::string geometry;
+    ASSERT_EQ(RunProgram({"xdotool", "getwindowgeometry", id}, &geometry), 0);
+    int w = 0, h = 0;
+    const size_t at = geometry.find("Geometry: ");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(std::sscanf(geometry.c_str() + at, "Geometry: %dx%d", &w, &h), 2);
+    const auto xdo = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        EXPECT_EQ(RunProgram(args), 0);
+        usleep(150000);
+    };
+    // Drag across the middle of the main wave view.
+    const std::string y = std::to_string(h * 6 / 10);
+    xdo({"mousemove", "--window", id, std::to_string(w * 3 / 10), y});
+    xdo({"mousedown", "1"});
+    xdo({"mousemove", "--window", id, std::to_string(w * 4 / 10), y});
+    xdo({"mousemove", "--window", id, std::to_string(w * 5 / 10), y});
+    xdo({"mouseup", "1"});
+    xdo({"key", "ctrl+x"});
+    const auto saveAs = [&](const std::string& path) {
+        xdo({"key", "alt+f"});
+        xdo({"key", "a"});
+        usleep(500000);
+        xdo({"type", "--delay", "5", path});
+        xdo({"key", "Return"});
+        EXPECT_TRUE(WaitForFile(path, 10000)) << path;
+        usleep(300000);
+    };
+    const std::string cut = home.File("cut.wav");
+    saveAs(cut);
+    xdo({"key", "ctrl+z"});
+    const std::string undone = home.File("undone.wav");
+    saveAs(undone);
+
+    // The cut file lacks one range of the original; the undone one is the original.
+    const std::vector<int16_t> afterCut = Samples(cut);
+    ASSERT_LT(afterCut.size(), original.size());
+    ASSERT_GT(afterCut.size(), original.size() / 2);
+    const size_t removed = original.size() - afterCut.size();
+    size_t s = 0;
+    while (s < afterCut.size() && afterCut[s] == original[s])
+        ++s;
+    EXPECT_GT(s, original.size() / 10); // the cut began well inside the file
+    EXPECT_TRUE(std::equal(afterCut.begin() + long(s), afterCut.end(),
+                           original.begin() + long(s + removed)));
+    EXPECT_EQ(Samples(undone), original);
+
+    editor.Signal(SIGTERM);
+    editor.Wait();
 }
 
 } // namespace

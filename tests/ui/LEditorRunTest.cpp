@@ -2,17 +2,17 @@
 // hands its file over, and a screenshot that shows the windows were drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <algorithm>
-#include <cstdio>
-#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "support/LTempDir.h"
 #include "support/LXvfb.h"
@@ -78,7 +78,8 @@ TEST(EditorRun, StartsUnderXvfbAndASecondStartHandsItsFileOver) {
     const std::string log = home.File("first.log");
     LRunningProgram first({"sh", "-c", "exec \"$0\" 2>\"$1\"", SONETTO_EDITOR_PROGRAM, log});
     std::string windows;
-    ASSERT_EQ(RunProgram({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Sonetto"},
+    ASSERT_EQ(RunProgram({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name",
+                          "^Sonetto"},
                          &windows),
               0)
         << "the main window did not appear";
@@ -152,7 +153,8 @@ TEST(EditorRun, OpensSelectsCutsUndoesAndSavesAWaveFile) {
     // "-runedit" with a file: no splash over the window.
     LRunningProgram editor({SONETTO_EDITOR_PROGRAM, input, "-runedit"});
     std::string id;
-    ASSERT_EQ(RunProgram({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Sonetto"},
+    ASSERT_EQ(RunProgram({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name",
+                          "^Sonetto"},
                          &id),
               0);
     id = id.substr(0, id.find('\n'));

@@ -11,7 +11,6 @@
 #include "app/LArtwork.h"
 #include "app/LHelp.h"
 #include "app/LMainWindow.h"
-#include "app/LRunArguments.h"
 #include "app/LSingleInstance.h"
 #include "app/LSmallDialogs.h"
 #include "app/MainDialog.h"
@@ -143,22 +142,7 @@ LSEFileWindow* LQtMainView::FileWindow(const LSEFile& file) const {
 }
 
 bool LQtMainView::RunArguments(const std::vector<std::string>& arguments) {
-    const LRunArguments run = ParseRunArguments(arguments);
-    bool opened = false;
-    for (const LRunArguments::Open& open : run.opens) {
-        if (open.project) {
-            LTRACE("LQtMainView::RunArguments projects are not built yet: %s", open.path.c_str());
-            continue;
-        }
-        bool askOnce = true;
-        m_controller->LoadFile(open.path, askOnce);
-        opened = true;
-    }
-    if (run.batch)
-        LTRACE("LQtMainView::RunArguments the batch converter is not built yet: %s",
-               run.batchFile.c_str());
-    Refresh(kRefreshAll);
-    return run.ShowSplash(opened);
+    return m_controller->EvRunArguments(arguments);
 }
 
 void LQtMainView::HandOver(uint32_t message, const std::string& path) {

@@ -156,6 +156,10 @@ public:
     void EvDisplayOptionsChanged() { m_view.Refresh(kRefreshMenus); }
     // A file window asks to close; false when the user refused.
     bool EvFileWindowClose(LSEFile& file);
+    // This start's command line (arguments[0] is the program): opens its audio files in order
+    // (projects and the batch converter are not built yet). True when the splash window should
+    // show: unless a file was opened and "-runedit" given.
+    bool EvRunArguments(const std::vector<std::string>& arguments);
     // Files arriving by a drop or from a second start: each is opened as from the recent list.
     void OpenFilesFromOutside(const std::vector<std::string>& paths);
     // The window's close request: the save-changes prompts; true when the window may close.

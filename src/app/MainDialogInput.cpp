@@ -4,7 +4,9 @@
 
 #include "app/LCommandTable.h"
 #include "app/LKeyTable.h"
+#include "app/LRunArguments.h"
 #include "app/MainDialog.h"
+#include "base/LTrace.h"
 
 namespace sonetto {
 
@@ -175,6 +177,25 @@ bool MainDialog::EvFileWindowClose(LSEFile& file) {
     CmClose();
     return std::none_of(m_files.begin(), m_files.end(),
                         [&](const auto& held) { return held.get() == &file; });
+}
+
+bool MainDialog::EvRunArguments(const std::vector<std::string>& arguments) {
+    const LRunArguments run = ParseRunArguments(arguments);
+    bool opened = false;
+    for (const LRunArguments::Open& open : run.opens) {
+        if (open.project) {
+            LTRACE("MainDialog::EvRunArguments projects are not built yet: %s", open.path.c_str());
+            continue;
+        }
+        bool askOnce = true;
+        LoadFile(open.path, askOnce);
+        opened = true;
+    }
+    if (run.batch)
+        LTRACE("MainDialog::EvRunArguments the batch converter is not built yet: %s",
+               run.batchFile.c_str());
+    m_view.Refresh(kRefreshAll);
+    return run.ShowSplash(opened);
 }
 
 void MainDialog::OpenFilesFromOutside(const std::vector<std::string>& paths) {

@@ -237,5 +237,29 @@ TEST_F(ControllerTest, FileWindowEventsActivateAndClose) {
     EXPECT_EQ(view.arranged, (std::vector<LArrange>{LArrange::TileHorizontal, LArrange::Cascade}));
 }
 
+// The command line opens its audio files in order; the splash shows unless a file was opened by
+// the edit action ("-runedit").
+TEST_F(ControllerTest, RunArgumentsOpenTheCommandLinesFiles) {
+    const std::string a = Wav("a.wav", std::vector<int16_t>(100, 1));
+    const std::string b = Wav("b.WAV", std::vector<int16_t>(200, 2));
+    EXPECT_FALSE(dialog.EvRunArguments({"sonetto", a, "README", b, "-RunEdit"}));
+    ASSERT_EQ(dialog.GetFiles().size(), 2u);
+    EXPECT_EQ(dialog.GetFiles()[0]->path, a);
+    EXPECT_EQ(dialog.GetActiveFile()->path, b);
+    EXPECT_TRUE(dialog.EvRunArguments({"sonetto", "-runedit"}));
+    EXPECT_TRUE(dialog.EvRunArguments({"sonetto", "-batch", a, b}));
+    EXPECT_EQ(dialog.GetFiles().size(), 2u); // "-batch" opens nothing here
+}
+
+// The zoom and display commands reach the active file window through the view.
+TEST_F(ControllerTest, FileWindowCommandsNeedADocument) {
+    EXPECT_FALSE(dialog.IsCommandEnabled(5001));
+    dialog.ExecuteCommand(5001); // nothing without a document
+    Document(RampSamples(1000), 44100, 1);
+    EXPECT_TRUE(dialog.IsCommandEnabled(5001));
+    EXPECT_TRUE(dialog.IsCommandEnabled(5005));
+    EXPECT_FALSE(dialog.IsCommandEnabled(5008)); // mono
+}
+
 } // namespace
 } // namespace sonetto

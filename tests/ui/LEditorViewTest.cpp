@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QTest>
 
@@ -168,7 +169,11 @@ TEST_F(EditorView, MenuEnablingFollowsEachChangeOfState) {
     EXPECT_EQ(file.audio.GetEndSample(), 8000);
     EXPECT_FALSE(enabled(cmd::kUndo));
 
-    c.ExecuteCommand(cmd::kClose);
+    // The file window's close box asks the controller, which closes the unchanged document.
+    w.MdiArea()->subWindowList().front()->close();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(c.GetFiles().empty());
     EXPECT_TRUE(w.MdiArea()->subWindowList().isEmpty());
     EXPECT_FALSE(enabled(cmd::kZoomIn));
     EXPECT_EQ(w.StatusText(1), "");

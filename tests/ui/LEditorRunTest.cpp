@@ -59,20 +59,30 @@ long CountColour(const std::string& png, uint8_t r, uint8_t g, uint8_t b) {
     return count;
 }
 
-TEST(EditorRun, StartsUnderXvfbAndASecondStartHandsItsFileOver) {
-    ASSERT_TRUE(test::HaveProgram("Xvfb") && test::HaveProgram("xdotool") &&
-                test::HaveProgram("convert"))
-        << "scripts/packages.txt installs xvfb, xdotool and imagemagick";
-    LXvfb x;
-    ASSERT_FALSE(x.Display().empty());
+// A private X server, a fresh home for the settings, data and runtime folders, and the tools the
+// tests drive the editor with.
+class EditorRun : public ::testing::Test {
+protected:
+    EditorRun() {
+        mkdir(home.File("run").c_str(), 0700);
+        env.Set("DISPLAY", x.Display());
+        env.Set("QT_QPA_PLATFORM", "xcb");
+        env.Set("XDG_CONFIG_HOME", home.File("config"));
+        env.Set("XDG_DATA_HOME", home.File("data"));
+        env.Set("XDG_RUNTIME_DIR", home.File("run"));
+    }
+    struct Server : LXvfb {
+        bool Ready() const {
+            return !Display().empty() && test::HaveProgram("xdotool") &&
+                   test::HaveProgram("convert") && test::HaveProgram("sox");
+        }
+    } x;
     LTempDir home;
-    mkdir(home.File("run").c_str(), 0700);
     LEnvironment env;
-    env.Set("DISPLAY", x.Display());
-    env.Set("QT_QPA_PLATFORM", "xcb");
-    env.Set("XDG_CONFIG_HOME", home.File("config"));
-    env.Set("XDG_DATA_HOME", home.File("data"));
-    env.Set("XDG_RUNTIME_DIR", home.File("run"));
+};
+
+TEST_F(EditorRun, StartsUnderXvfbAndASecondStartHandsItsFileOver) {
+    ASSERT_TRUE(x.Ready()) << "scripts/packages.txt installs xvfb, xdotool, imagemagick, sox";
     env.Set("SONETTO_TRACE", "1");
 
     const std::string log = home.File("first.log");
@@ -130,19 +140,8 @@ bool WaitForFile(const std::string& path, int milliseconds) {
 
 // A new user's first session: open a WAV file, see its waveform, select with the mouse, cut,
 // save, undo, save again, and find the right samples in both files.
-TEST(EditorRun, OpensSelectsCutsUndoesAndSavesAWaveFile) {
-    ASSERT_TRUE(test::HaveProgram("Xvfb") && test::HaveProgram("xdotool") &&
-                test::HaveProgram("convert") && test::HaveProgram("sox"));
-    LXvfb x;
-    ASSERT_FALSE(x.Display().empty());
-    LTempDir home;
-    mkdir(home.File("run").c_str(), 0700);
-    LEnvironment env;
-    env.Set("DISPLAY", x.Display());
-    env.Set("QT_QPA_PLATFORM", "xcb");
-    env.Set("XDG_CONFIG_HOME", home.File("config"));
-    env.Set("XDG_DATA_HOME", home.File("data"));
-    env.Set("XDG_RUNTIME_DIR", home.File("run"));
+TEST_F(EditorRun, OpensSelectsCutsUndoesAndSavesAWaveFile) {
+    ASSERT_TRUE(x.Ready()) << "scripts/packages.txt installs xvfb, xdotool, imagemagick, sox";
     const std::string input = home.File("sweep.wav");
     ASSERT_EQ(RunProgram({"sox", "-V1", "-n", "-r", "8000", "-c", "1", "-b", "16", input, "synth",
                           "2", "sine", "200-1500", "vol", "0.8"}),

@@ -93,7 +93,7 @@ constexpr LCommand kCommands[] = {
     {4016, "Constant Speed and Pitch Change...", "", "Adjusts pitch without changing the speed.", nullptr, N::Nothing},
     {4012, "Dynamic Range Compressor...", "", "Volume compression, limiting or noise gates.", nullptr, N::Nothing},
     {4017, "DCOffset Correction", "", "Removes DC component to avoid clicks when editing.", nullptr, N::Nothing},
-    {4019, "DirectX Effects...", "", "", nullptr, N::Nothing},
+    {4019, "LV2 Effects...", "", "", nullptr, N::Nothing},
     {4020, "VST Plugins...", "", "", nullptr, N::Nothing},
     {7001, "Frequency Analysis (FFT)", "", "Views the spectral content of an audio signal.", nullptr, N::Nothing},
     {7005, "Temporal Frequency Analysis (TFFT)", "", "Views the time-varying spectral content of a selected region in the audio waveform.", nullptr, N::Nothing},

@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include "LUiTestApp.h"
+#include "app/LCommandTable.h"
 #include "app/LSettingKeys.h"
 #include "app/LSettings.h"
 #include "support/LTempSettings.h"
@@ -296,6 +297,24 @@ TEST_F(MainWindow, WindowCommandsArrangeTheFileWindows) {
     EXPECT_EQ(std::count_if(items.begin(), items.end(),
                             [](const std::string& text) { return text.rfind("&", 0) == 0; }),
               2);
+}
+
+// The menus carry every command of the controller's registry with the registry's text and key,
+// and nothing else besides the recent files.
+TEST_F(MainWindow, MenusMatchTheCommandRegistry) {
+    LMainWindow window;
+    for (const LCommand& command : AllCommands()) {
+        QAction* action = window.Action(command.id);
+        ASSERT_NE(action, nullptr) << command.id;
+        QString expected =
+            QString::fromUtf8(command.menuText.data(), qsizetype(command.menuText.size()));
+        if (!command.keyText.empty())
+            expected +=
+                "\t" + QString::fromUtf8(command.keyText.data(), qsizetype(command.keyText.size()));
+        EXPECT_EQ(action->text(), expected) << command.id;
+    }
+    for (const auto& [id, action] : window.Actions())
+        EXPECT_NE(FindCommand(id), nullptr) << id;
 }
 
 } // namespace

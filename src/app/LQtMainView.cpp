@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "app/LArtwork.h"
+#include "app/LFormatDialogs.h"
 #include "app/LHelp.h"
 #include "app/LMainWindow.h"
 #include "app/LSingleInstance.h"
@@ -358,7 +359,7 @@ bool LQtMainView::RunDialog(LDialogValues& values) {
                     return false;
                 v.sampleRate = dialog.SampleRate();
                 return true;
-            } else {
+            } else if constexpr (std::is_same_v<T, LSelectRegionValues>) {
                 // The preview needs the player, which the transport brings.
                 LSelectRegionDlg dialog(owner, v.sampleRate, FramesOf(v.start, v.sampleRate),
                                         FramesOf(v.end, v.sampleRate));
@@ -368,6 +369,8 @@ bool LQtMainView::RunDialog(LDialogValues& values) {
                 v.start = dialog.StartText().toStdString();
                 v.end = dialog.EndText().toStdString();
                 return true;
+            } else {
+                return RunFormatDialog(owner, v);
             }
         },
         values);

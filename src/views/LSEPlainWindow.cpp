@@ -99,8 +99,9 @@ void LSEPlainWindow::paintEvent(QPaintEvent*) {
     const LWaveMapping map = Mapping();
     const int w = map.width;
     const int h = std::max(1, height() - 1);
-    if (!isEnabled() || map.viewLength <= 0) {
-        painter.fillRect(rect(), isEnabled() ? QColor(64, 64, 64) : QColor(128, 128, 128));
+    const bool stopped = testAttribute(Qt::WA_ForceDisabled);
+    if (stopped || map.viewLength <= 0) {
+        painter.fillRect(rect(), stopped ? QColor(128, 128, 128) : QColor(64, 64, 64));
         PaintFrame(painter, w, h);
         return;
     }

@@ -191,7 +191,8 @@ void LSEWaveWindow::paintEvent(QPaintEvent* event) {
         std::memcpy(lower, m_lower, size_t(map.width));
     }
     const int w = map.width;
-    if (!isEnabled()) {
+    // Gray only when stopped, not while the whole window waits for an operation.
+    if (testAttribute(Qt::WA_ForceDisabled)) {
         painter.fillRect(area, palette().color(QPalette::Disabled, QPalette::Window).darker(115));
     } else {
         int cursorStart = map.Column(m_cursorStart);

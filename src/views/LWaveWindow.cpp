@@ -81,7 +81,8 @@ void LWaveWindow::paintEvent(QPaintEvent* event) {
         std::memcpy(magnitude, m_magnitude, size_t(map.width));
     }
     const int w = map.width;
-    if (!isEnabled()) {
+    // Gray only when stopped, not while the whole window waits for an operation.
+    if (testAttribute(Qt::WA_ForceDisabled)) {
         painter.fillRect(event->rect(), palette().color(QPalette::Disabled, QPalette::Window));
     } else {
         int cursorStart = map.Column(m_cursorStart);

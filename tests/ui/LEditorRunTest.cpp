@@ -187,6 +187,10 @@ TEST_F(EditorRun, OpensSelectsCutsUndoesAndSavesAWaveFile) {
         usleep(500000);
         xdo({"type", "--delay", "5", path});
         xdo({"key", "Return"});
+        // A ".wav" save asks for the file's format next: OK takes the one offered (16-bit PCM of
+        // the document).
+        if (!WaitForFile(path, 1500))
+            xdo({"key", "Return"});
         EXPECT_TRUE(WaitForFile(path, 10000)) << path;
         usleep(300000);
     };

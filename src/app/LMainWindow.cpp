@@ -215,10 +215,9 @@ void LMainWindow::BuildControls() {
         label->setToolTip(kTimes[i].tooltip);
         label->setFrameShape(QFrame::StyledPanel);
         label->setFrameShadow(QFrame::Sunken);
-        // Room for the widest text the field shows: the selection length has milliseconds, and a
-        // frame and some padding come on top of the text.
-        const char* widest = kTimes[i].id == 108 ? "00:00:00.000" : "00:00:00.00";
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest) + 8);
+        // Room for the text the field shows; the selection length has milliseconds.
+        const char* widest = kTimes[i].id == 108 ? "0:00:00.000" : "0:00:00.00";
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest) + 4);
         label->setAlignment(Qt::AlignCenter);
         if (kTimes[i].id == 106 || kTimes[i].id == 107) {
             label->setCursor(Qt::PointingHandCursor);

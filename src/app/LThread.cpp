@@ -80,6 +80,7 @@ bool LThread::Start(LThreadPriority priority) {
         JoinLocked();
     }
     m_stopSignal.Reset();
+    m_stopRequested.store(false, std::memory_order_release);
     m_endedSignal.Reset();
     m_priority = priority;
     m_startNice = CurrentThreadNice();
@@ -93,15 +94,24 @@ bool LThread::Start(LThreadPriority priority) {
     return true;
 }
 
+void LThread::SetPriority(LThreadPriority priority) {
+    const pid_t tid = m_threadId.load(std::memory_order_acquire);
+    if (tid != 0)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(tid),
+                    ClampNice(m_startNice + NiceOffset(priority)));
+}
+
 void LThread::StopThreadTimed(int milliseconds) {
     if (m_threadId.load(std::memory_order_acquire) == gettid()) {
         // Joining itself would never end; the thread ends when its work function returns.
+        m_stopRequested.store(true, std::memory_order_release);
         m_stopSignal.Set();
         return;
     }
     std::lock_guard lock(m_lock);
     if (!m_hasThread)
         return;
+    m_stopRequested.store(true, std::memory_order_release);
     m_stopSignal.Set();
     // Let the thread run at least at the caller's priority so that it gets to see the signal.
     const pid_t tid = m_threadId.load(std::memory_order_acquire);

@@ -54,11 +54,16 @@ public:
     // True from Start until ThreadFunction returns.
     bool IsRunning() const { return m_running.load(std::memory_order_acquire); }
 
+    // Moves the running thread to another priority (from any thread, the thread itself included).
+    // A refused raise leaves it where it was; without a running thread nothing happens.
+    void SetPriority(LThreadPriority priority);
+
 protected:
     virtual void ThreadFunction() = 0;
 
-    // A zero-time test of the stop signal.
-    bool StopRequested() const { return m_stopSignal.Test(); }
+    // A zero-time test of the stop signal. It reads a flag set together with the signal, so a
+    // loop may ask it every round without a system call.
+    bool StopRequested() const { return m_stopRequested.load(std::memory_order_acquire); }
     const LSignalObject& StopSignal() const { return m_stopSignal; }
 
 private:
@@ -69,6 +74,7 @@ private:
     pthread_t m_thread{};
     bool m_hasThread = false;
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_stopRequested{false};
     std::atomic<pid_t> m_threadId{0};
     int m_startNice = 0;
     LThreadPriority m_priority = LThreadPriority::kNormal;

@@ -1,0 +1,353 @@
+#include "devices/LSoundPlayer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/LTrace.h"
+#include "stream/LSRCNull.h"
+#include "stream/LSoundTime.h"
+
+namespace sonetto {
+
+namespace {
+
+// Passes of the cue loop: as good as endless; the loop ends with a reset.
+constexpr uint32_t kCueLoops = 0x7FFFFFFF;
+
+// 32-bit samples to 16-bit PCM with rounding. The peak limiter in front of the device lowers loud
+// passages but does not promise every sample stays within full scale, so the conversion saturates
+// instead of keeping the low 16 bits, which would turn an overshoot into a crack of the other sign.
+void ConvertTo16(const LSample* in, int16_t* out, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t s = std::clamp(in[i], -0x80008, 0x7FFF7);
+        out[i] = static_cast<int16_t>((s + 8) >> 4);
+    }
+}
+
+} // namespace
+
+// Learns of played buffers and recycles them.
+class LSoundPlayer::DoneHandlerThread final : public LThread {
+public:
+    explicit DoneHandlerThread(LSoundPlayer& player) : m_player(player) {}
+    ~DoneHandlerThread() override { StopThreadTimed(5000); }
+
+    bool Stopping() const { return StopRequested(); }
+    const LSignalObject& Stop() const { return StopSignal(); }
+
+protected:
+    void ThreadFunction() override { m_player.DoneHandling(*this); }
+
+private:
+    LSoundPlayer& m_player;
+};
+
+LSoundPlayer::LSoundPlayer() = default;
+
+LSoundPlayer::~LSoundPlayer() {
+    Stop();
+    StopThreadTimed(5000);
+}
+
+void LSoundPlayer::SetNotify(LSoundPlayerNotify* notify, uint32_t cookie) {
+    m_notify = notify ? notify : &m_emptyNotify;
+    m_cookie = cookie;
+}
+
+int32_t LSoundPlayer::FramesPerBufferFor(int32_t sampleRate) {
+    return std::clamp(sampleRate / 10, 20, 8192);
+}
+
+LSoundLevels LSoundPlayer::GetLevels() const {
+    std::lock_guard lock(m_levelLock);
+    return m_levels;
+}
+
+int32_t LSoundPlayer::Milliseconds(int32_t frame) const {
+    LSoundTime time;
+    time.SetSamples(frame, m_source->GetSampleRate());
+    return time.GetMilliseconds();
+}
+
+bool LSoundPlayer::Start(LSoundSource source) {
+    Stop();
+    if (!source->IsOk())
+        return false;
+    m_source = source;
+    m_channels = std::max<uint8_t>(m_source->GetChannels(), 1);
+    const int32_t rate = m_source->GetSampleRate();
+
+    if (m_waveOut.Open(m_device - 1, rate, m_channels, &m_callback) != LWaveResult::kOk &&
+        m_waveOut.Open(m_device - 1, rate, m_channels, &m_callback, kWaveMapped) !=
+            LWaveResult::kOk) {
+        LTRACE("LSoundPlayer::Start unable to open device %d", m_device);
+        m_source.Reset();
+        return false;
+    }
+
+    m_framesPerBuffer = FramesPerBufferFor(rate);
+    const size_t bufferSamples = static_cast<size_t>(m_framesPerBuffer) * m_channels;
+    m_readBuffer.assign(bufferSamples, 0);
+    m_memory = std::make_unique<int16_t[]>(bufferSamples * kBufferCount);
+    for (int k = 0; k < kBufferCount; ++k) {
+        WaveHeader& h = m_headers[k];
+        h.capacity = static_cast<uint32_t>(bufferSamples * 2);
+        h.header.data = reinterpret_cast<uint8_t*>(m_memory.get() + bufferSamples * static_cast<size_t>(k));
+        h.header.bufferLength = h.capacity;
+        h.header.loops = 0;
+        h.header.flags.store(0, std::memory_order_relaxed);
+        h.levels = LSoundLevels{};
+        h.free.store(true, std::memory_order_relaxed);
+        m_waveOut.Prepare(h.header);
+    }
+
+    m_state = kOpen;
+    m_endDetected.store(false);
+    m_positionChanged.store(false);
+    m_position.store(m_source->GetPositionSample(), std::memory_order_release);
+    StartFeeding();
+    m_notify->EvPlayerStarted(m_cookie);
+    m_notify->EvPlayerPosition(m_cookie, Milliseconds(GetPosition()));
+    return true;
+}
+
+void LSoundPlayer::StartFeeding() {
+    LThread::Start(LThreadPriority::kNormal);
+}
+
+void LSoundPlayer::StopFeeding() {
+    // The feeding thread resets the device as it ends, handing every buffer back.
+    StopThreadTimed(5000);
+}
+
+void LSoundPlayer::ReleaseBuffers() {
+    m_waveOut.Reset();
+    // The memory goes only once the device has handed back every buffer. A reset hands them back
+    // at once; should a buffer still be held, wait for it (and say so) rather than free memory the
+    // device may still read.
+    int waited = 0;
+    for (WaveHeader& h : m_headers) {
+        while (m_waveOut.Unprepare(h.header) == LWaveResult::kStillPlaying) {
+            if (waited == 1000)
+                LTRACE("LSoundPlayer::Stop the device holds buffers after 1000 ms");
+            m_waveOut.Reset();
+            m_callback.Wait(50);
+            waited += 50;
+        }
+    }
+    m_waveOut.Close();
+    m_memory.reset();
+    m_readBuffer.clear();
+    m_readBuffer.shrink_to_fit();
+}
+
+void LSoundPlayer::Stop() {
+    if (m_state == kClosed)
+        return;
+    StopFeeding();
+    ReleaseBuffers();
+    m_source.Reset();
+    m_state = kClosed;
+    m_endDetected.store(false);
+    m_positionChanged.store(false);
+    m_position.store(0, std::memory_order_release);
+    m_notify->EvPlayerStopped(m_cookie);
+}
+
+void LSoundPlayer::Cue() {
+    if (!IsOpen() || IsCued())
+        return;
+    StopFeeding();
+    m_source->Seek(GetPosition());
+    m_position.store(m_source->GetPositionSample(), std::memory_order_release);
+    WriteCueBuffer();
+    m_state = kOpen | kCued;
+    m_endDetected.store(false);
+    m_positionChanged.store(false);
+    m_notify->EvPlayerCued(m_cookie);
+    m_notify->EvPlayerPosition(m_cookie, Milliseconds(GetPosition()));
+}
+
+void LSoundPlayer::Play() {
+    if (!IsOpen())
+        return;
+    if (IsCued()) {
+        m_waveOut.Reset();
+        m_state = kOpen;
+        StartFeeding();
+    }
+    m_notify->EvPlayerStarted(m_cookie);
+}
+
+void LSoundPlayer::Seek(int32_t frame) {
+    if (!IsOpen())
+        return;
+    StopFeeding();
+    m_waveOut.Reset();
+    m_source->Seek(frame);
+    m_position.store(m_source->GetPositionSample(), std::memory_order_release);
+    m_endDetected.store(false);
+    m_positionChanged.store(false);
+    if (IsCued())
+        WriteCueBuffer();
+    else
+        StartFeeding();
+    m_notify->EvPlayerPosition(m_cookie, Milliseconds(GetPosition()));
+}
+
+void LSoundPlayer::FillHeader(WaveHeader& h, int32_t frames) {
+    const size_t samples = static_cast<size_t>(frames) * m_channels;
+    m_source->Read(m_readBuffer.data(), frames);
+    ConvertTo16(m_readBuffer.data(), reinterpret_cast<int16_t*>(h.header.data), samples);
+    MeasureMeanSquareLevels(m_readBuffer.data(), frames, m_channels, h.levels);
+}
+
+void LSoundPlayer::Queue(WaveHeader& h) {
+    h.free.store(false, std::memory_order_relaxed);
+    m_waveOut.Write(h.header);
+}
+
+void LSoundPlayer::WriteCueBuffer() {
+    WaveHeader& h = m_headers[0];
+    const int32_t f = m_framesPerBuffer;
+    const int32_t q = (f + 3) >> 2;
+    const size_t frameBytes = 2u * m_channels;
+    FillHeader(h, q);
+    // Four copies of the first 25 ms fill the 100 ms buffer.
+    uint8_t* data = h.header.data;
+    const size_t quarter = static_cast<size_t>(q) * frameBytes;
+    std::memcpy(data + quarter, data, quarter);
+    std::memcpy(data + 2 * quarter, data, quarter);
+    std::memcpy(data + 3 * quarter, data, static_cast<size_t>(f - 3 * q) * frameBytes);
+    h.header.bufferLength = static_cast<uint32_t>(static_cast<size_t>(f) * frameBytes);
+    h.header.user = m_source->GetPositionSample();
+    h.header.loops = kCueLoops;
+    const uint32_t flags = h.header.flags.load(std::memory_order_relaxed);
+    h.header.flags.store((flags & ~static_cast<uint32_t>(kWaveDone)) | kWaveBeginLoop | kWaveEndLoop,
+                         std::memory_order_relaxed);
+    Queue(h);
+    m_notify->EvPlayerLevels(h.levels, m_cookie);
+}
+
+bool LSoundPlayer::WaitForFree(WaveHeader& h, bool once) {
+    for (;;) {
+        if (h.free.load(std::memory_order_acquire))
+            return true;
+        // Say we wait before looking once more, so that the done handler, which frees first and
+        // then looks whether anyone waits, cannot slip between the look and the wait.
+        m_feederWaits.store(true, std::memory_order_seq_cst);
+        m_bufferFree.Reset();
+        if (h.free.load(std::memory_order_seq_cst)) {
+            m_feederWaits.store(false, std::memory_order_relaxed);
+            return true;
+        }
+        StopSignal().WaitSignalDual(m_bufferFree, 1000);
+        m_feederWaits.store(false, std::memory_order_relaxed);
+        if (StopRequested())
+            return false;
+        if (once)
+            return h.free.load(std::memory_order_acquire);
+    }
+}
+
+void LSoundPlayer::ThreadFunction() {
+    for (WaveHeader& h : m_headers) {
+        const uint32_t flags = h.header.flags.load(std::memory_order_acquire);
+        h.header.flags.store(
+            flags & ~static_cast<uint32_t>(kWaveDone | kWaveBeginLoop | kWaveEndLoop),
+            std::memory_order_relaxed);
+        h.header.loops = 0;
+        h.free.store(true, std::memory_order_relaxed);
+    }
+    auto doneHandler = std::make_unique<DoneHandlerThread>(*this);
+    doneHandler->Start(LThreadPriority::kNormal);
+    m_completions.store(0);
+    m_feederRaised.store(false);
+    bool doneHandlerRaised = false;
+    int i = 0;
+
+    while (!StopRequested()) {
+        WaveHeader& h = m_headers[i];
+        if (!h.free.load(std::memory_order_acquire)) {
+            // The ring is full: the device has 6.4 s queued.
+            m_completions.store(0);
+            if (!doneHandlerRaised) {
+                doneHandler->SetPriority(LThreadPriority::kTimeCritical);
+                doneHandlerRaised = true;
+            }
+            if (m_feederRaised.exchange(false))
+                SetPriority(LThreadPriority::kBelowNormal);
+            WaitForFree(h, true);
+            continue;
+        }
+        const int32_t p = m_source->GetPositionSample();
+        const int32_t remaining = m_source->GetEndSample() - p;
+        if (remaining <= 0) {
+            // The end: wait until the last buffer queued has been heard.
+            if (WaitForFree(m_headers[(i + kBufferCount - 1) % kBufferCount], false)) {
+                m_endDetected.store(true, std::memory_order_release);
+                Notify();
+            }
+            break;
+        }
+        const int32_t n = std::min(m_framesPerBuffer, remaining);
+        FillHeader(h, n);
+        h.header.bufferLength = static_cast<uint32_t>(n) * m_channels * 2;
+        h.header.user = p + n;
+        h.header.loops = 0;
+        Queue(h);
+        i = (i + 1) % kBufferCount;
+    }
+    doneHandler->StopThreadTimed(5000);
+    m_waveOut.Reset();
+    doneHandler.reset();
+}
+
+void LSoundPlayer::DoneHandling(DoneHandlerThread& thread) {
+    int j = 0;
+    while (!thread.Stopping()) {
+        WaveHeader& h = m_headers[j];
+        if (!h.header.IsDone()) {
+            m_callback.Reset();
+            if (!h.header.IsDone())
+                thread.Stop().WaitSignalDual(m_callback, 1000);
+            continue;
+        }
+        m_position.store(static_cast<int32_t>(h.header.user), std::memory_order_release);
+        {
+            std::lock_guard lock(m_levelLock);
+            m_levels = h.levels;
+        }
+        const uint32_t flags = h.header.flags.load(std::memory_order_relaxed);
+        h.header.flags.store(
+            flags & ~static_cast<uint32_t>(kWaveDone | kWaveBeginLoop | kWaveEndLoop),
+            std::memory_order_relaxed);
+        h.free.store(true, std::memory_order_seq_cst);
+        if (m_feederWaits.load(std::memory_order_seq_cst))
+            m_bufferFree.Set();
+        // The queue drains faster than it fills: let the feeder catch up.
+        if (m_completions.fetch_add(1) > 32 && !m_feederRaised.exchange(true))
+            SetPriority(LThreadPriority::kTimeCritical);
+        // One notice stands for every buffer heard until the owner has taken it.
+        if (!m_positionChanged.exchange(true, std::memory_order_acq_rel))
+            Notify();
+        j = (j + 1) % kBufferCount;
+    }
+}
+
+void LSoundPlayer::OnNotify() {
+    if (m_endDetected.load(std::memory_order_acquire)) {
+        m_notify->EvPlayerPosition(m_cookie, Milliseconds(m_source->GetEndSample()));
+        // A handler may have stopped or restarted the player meanwhile.
+        if (m_endDetected.load(std::memory_order_acquire))
+            Stop();
+        return;
+    }
+    if (m_positionChanged.exchange(false, std::memory_order_acq_rel)) {
+        m_notify->EvPlayerPosition(m_cookie, Milliseconds(GetPosition()));
+        const LSoundLevels levels = GetLevels();
+        m_notify->EvPlayerLevels(levels, m_cookie);
+    }
+}
+
+} // namespace sonetto

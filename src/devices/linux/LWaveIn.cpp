@@ -1,0 +1,143 @@
+#include "devices/linux/LWaveIn.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace sonetto {
+
+LWaveIn::~LWaveIn() {
+    Reset();
+    Shutdown();
+}
+
+void LWaveIn::OnOpened() {
+    m_started = false;
+}
+
+LWaveResult LWaveIn::AddBuffer(LWaveHeader& header) {
+    std::lock_guard lock(m_lock);
+    if (!m_pcm.IsOpen())
+        return LWaveResult::kNotOpen;
+    const uint32_t flags = header.flags.load(std::memory_order_acquire);
+    if (!(flags & kWavePrepared))
+        return LWaveResult::kUnprepared;
+    if (flags & kWaveInQueue)
+        return LWaveResult::kOk;
+    header.bytesRecorded = 0;
+    header.flags.store((flags & ~static_cast<uint32_t>(kWaveDone)) | kWaveInQueue,
+                       std::memory_order_release);
+    m_queue.push_back(&header);
+    if (m_failed) {
+        GiveBackAll();
+    } else if (m_started) {
+        if (m_queue.size() == 1)
+            Pump();
+        WakeIfSleeping();
+    }
+    SignalDone();
+    return LWaveResult::kOk;
+}
+
+LWaveResult LWaveIn::Start() {
+    std::lock_guard lock(m_lock);
+    if (!m_pcm.IsOpen())
+        return LWaveResult::kNotOpen;
+    if (m_started)
+        return LWaveResult::kOk;
+    snd_pcm_t* pcm = m_pcm.Handle();
+    if (snd_pcm_state(pcm) != SND_PCM_STATE_PREPARED)
+        snd_pcm_prepare(pcm);
+    const int error = snd_pcm_start(pcm);
+    if (error < 0) {
+        Fail("start failed", error);
+        SignalDone();
+        return LWaveResult::kOk;
+    }
+    m_started = true;
+    WakeIfSleeping();
+    return LWaveResult::kOk;
+}
+
+LWaveResult LWaveIn::Stop() {
+    std::lock_guard lock(m_lock);
+    if (!m_pcm.IsOpen())
+        return LWaveResult::kNotOpen;
+    if (m_started) {
+        // Take what has been captured already before the stream stops.
+        Pump();
+        snd_pcm_drop(m_pcm.Handle());
+        snd_pcm_prepare(m_pcm.Handle());
+        m_started = false;
+    }
+    if (m_offset > 0)
+        GiveBackFront();
+    SignalDone();
+    return LWaveResult::kOk;
+}
+
+LWaveResult LWaveIn::Reset() {
+    std::lock_guard lock(m_lock);
+    if (!m_pcm.IsOpen())
+        return LWaveResult::kNotOpen;
+    if (m_started) {
+        snd_pcm_drop(m_pcm.Handle());
+        snd_pcm_prepare(m_pcm.Handle());
+        m_started = false;
+    }
+    GiveBackAll();
+    SignalDone();
+    return LWaveResult::kOk;
+}
+
+void LWaveIn::GiveBackFront() {
+    LWaveHeader& header = *m_queue.front();
+    header.bytesRecorded = m_offset;
+    m_queue.pop_front();
+    m_offset = 0;
+    GiveBack(header);
+}
+
+void LWaveIn::GiveBackAll() {
+    if (!m_queue.empty())
+        GiveBackFront();
+    for (LWaveHeader* header : m_queue) {
+        header->bytesRecorded = 0;
+        GiveBack(*header);
+    }
+    m_queue.clear();
+}
+
+void LWaveIn::Pump() {
+    if (!m_started)
+        return;
+    const uint32_t frameBytes = m_pcm.FrameBytes();
+    while (!m_queue.empty() && !m_failed) {
+        LWaveHeader& header = *m_queue.front();
+        const uint32_t length = header.bufferLength - header.bufferLength % frameBytes;
+        if (m_offset == 0)
+            std::memset(header.data, 0, header.bufferLength);
+        if (m_offset < length) {
+            const snd_pcm_uframes_t frames = (length - m_offset) / frameBytes;
+            const snd_pcm_sframes_t n = snd_pcm_readi(m_pcm.Handle(), header.data + m_offset, frames);
+            if (n == -EAGAIN || n == 0)
+                break;
+            if (n < 0) {
+                // An overrun loses what the ring held; capturing goes on into the same buffer.
+                if (!m_pcm.Recover(static_cast<int>(n)))
+                    Fail("read failed", static_cast<int>(n));
+                continue;
+            }
+            m_offset += static_cast<uint32_t>(n) * frameBytes;
+            if (m_offset < length)
+                continue;
+        }
+        GiveBackFront();
+    }
+}
+
+int LWaveIn::NextWait(bool& pollDevice) {
+    pollDevice = m_started && !m_queue.empty();
+    return pollDevice ? 200 : kWaitInfinite;
+}
+
+} // namespace sonetto

@@ -6,7 +6,8 @@
 // with a capture volume or switch ("Mic", "Line", "CD", ...); the element named "Capture", when
 // there are others, is the recording destination itself and not a line. Line -1 is the pseudo-line
 // standing for the system's own record mixer. Volumes are decibels (signed bytes) turned into the
-// 0 ... 0xFFFF scale: 0 at -36 dB and below, (dB + 36) * 1424 above, at most 0xFFFF (0 dB is 51264).
+// 0 ... 0xFFFF scale: 0 at -36 dB and below, (dB + 36) * 1424 above, at most 0xFFFF (0 dB is
+// 51264).
 //
 // Every call that finds no mixer or element does nothing, and counts and names fall back to 0 and
 // the empty text.

@@ -25,8 +25,8 @@ LSRCScanPlay::LSRCScanPlay(LSoundSource input, double initialFactor, double fina
       m_block(BlockSamplesFor(GetSampleRate(), m_c)),
       m_step(static_cast<int32_t>(m_block * initialFactor)),
       m_finalStep(static_cast<int32_t>(m_block * finalFactor)),
-      m_rampRemaining(static_cast<int64_t>(LSoundTime(std::max(rampMilliseconds, 0))
-                                               .GetSamples(GetSampleRate())) *
+      m_rampRemaining(static_cast<int64_t>(
+                          LSoundTime(std::max(rampMilliseconds, 0)).GetSamples(GetSampleRate())) *
                       m_c) {
     if (!m_input->IsOk())
         SetState(kSourceInnerFailed);
@@ -101,9 +101,10 @@ void LSRCScanPlay::Cover(int64_t lo, int64_t hi) {
     const int64_t keepFrom = std::max(start, m_cacheStart);
     const int64_t keepTo = std::min(start + capacity, oldEnd);
     if (m_cacheFill > 0 && keepFrom < keepTo) {
-        // What the cache holds already is moved, not read again; only the rest comes from the input.
-        std::copy(m_cache.begin() + (keepFrom - m_cacheStart), m_cache.begin() + (keepTo - m_cacheStart),
-                  m_spare.begin() + (keepFrom - start));
+        // What the cache holds already is moved, not read again; only the rest comes from the
+        // input.
+        std::copy(m_cache.begin() + (keepFrom - m_cacheStart),
+                  m_cache.begin() + (keepTo - m_cacheStart), m_spare.begin() + (keepFrom - start));
         Fill(m_spare.data(), start, keepFrom - start);
         Fill(m_spare.data() + (keepTo - start), keepTo, start + capacity - keepTo);
     } else {
@@ -141,8 +142,13 @@ void LSRCScanPlay::Read(LSample* buffer, int32_t frames) {
         const LSample* b = &m_cache[static_cast<size_t>(m_new - m_cacheStart)];
         const int32_t* w = &m_window[static_cast<size_t>(m_windowIndex)];
         for (int64_t i = 0; i < run; ++i) {
+            // a w + b (1 - w), written as b + (a - b) w: where both streams read the same input
+            // (the first block after a seek, normal speed) the input comes out unchanged.
+            const int64_t difference = int64_t{a[i]} - b[i];
             const int64_t mixed =
-                int64_t{GainMultiply(a[i], w[i])} + GainMultiply(b[i], kGainUnity - w[i]);
+                (difference >= INT32_MIN && difference <= INT32_MAX)
+                    ? b[i] + int64_t{GainMultiply(static_cast<LSample>(difference), w[i])}
+                    : int64_t{GainMultiply(a[i], w[i])} + GainMultiply(b[i], kGainUnity - w[i]);
             buffer[i] = static_cast<LSample>(std::clamp<int64_t>(mixed, INT32_MIN, INT32_MAX));
         }
         buffer += run;

@@ -60,7 +60,8 @@ void MeasureMeanSquareLevels(const LSample* samples, int32_t frames, uint8_t cha
 int8_t MeasurePeakLevel(const LSample* samples, int32_t frames, uint8_t stride) {
     int64_t peak = 0;
     for (int32_t f = 0; f < frames; ++f)
-        peak = std::max(peak, std::abs(static_cast<int64_t>(samples[static_cast<size_t>(f) * stride])));
+        peak = std::max(peak,
+                        std::abs(static_cast<int64_t>(samples[static_cast<size_t>(f) * stride])));
     if (peak == 0)
         return kLevelSilent;
     return RoundLevel(20.0 * std::log10(static_cast<double>(peak) / 131072.0));

@@ -92,7 +92,8 @@ bool LSoundPlayer::Start(LSoundSource source) {
     for (int k = 0; k < kBufferCount; ++k) {
         WaveHeader& h = m_headers[k];
         h.capacity = static_cast<uint32_t>(bufferSamples * 2);
-        h.header.data = reinterpret_cast<uint8_t*>(m_memory.get() + bufferSamples * static_cast<size_t>(k));
+        h.header.data =
+            reinterpret_cast<uint8_t*>(m_memory.get() + bufferSamples * static_cast<size_t>(k));
         h.header.bufferLength = h.capacity;
         h.header.loops = 0;
         h.header.flags.store(0, std::memory_order_relaxed);
@@ -223,7 +224,8 @@ void LSoundPlayer::WriteCueBuffer() {
     h.header.user = m_source->GetPositionSample();
     h.header.loops = kCueLoops;
     const uint32_t flags = h.header.flags.load(std::memory_order_relaxed);
-    h.header.flags.store((flags & ~static_cast<uint32_t>(kWaveDone)) | kWaveBeginLoop | kWaveEndLoop,
+    h.header.flags.store((flags & ~static_cast<uint32_t>(kWaveDone)) | kWaveBeginLoop |
+                             kWaveEndLoop,
                          std::memory_order_relaxed);
     Queue(h);
     m_notify->EvPlayerLevels(h.levels, m_cookie);
@@ -253,9 +255,9 @@ bool LSoundPlayer::WaitForFree(WaveHeader& h, bool once) {
 void LSoundPlayer::ThreadFunction() {
     for (WaveHeader& h : m_headers) {
         const uint32_t flags = h.header.flags.load(std::memory_order_acquire);
-        h.header.flags.store(
-            flags & ~static_cast<uint32_t>(kWaveDone | kWaveBeginLoop | kWaveEndLoop),
-            std::memory_order_relaxed);
+        h.header.flags.store(flags &
+                                 ~static_cast<uint32_t>(kWaveDone | kWaveBeginLoop | kWaveEndLoop),
+                             std::memory_order_relaxed);
         h.header.loops = 0;
         h.free.store(true, std::memory_order_relaxed);
     }
@@ -319,9 +321,9 @@ void LSoundPlayer::DoneHandling(DoneHandlerThread& thread) {
             m_levels = h.levels;
         }
         const uint32_t flags = h.header.flags.load(std::memory_order_relaxed);
-        h.header.flags.store(
-            flags & ~static_cast<uint32_t>(kWaveDone | kWaveBeginLoop | kWaveEndLoop),
-            std::memory_order_relaxed);
+        h.header.flags.store(flags &
+                                 ~static_cast<uint32_t>(kWaveDone | kWaveBeginLoop | kWaveEndLoop),
+                             std::memory_order_relaxed);
         h.free.store(true, std::memory_order_seq_cst);
         if (m_feederWaits.load(std::memory_order_seq_cst))
             m_bufferFree.Set();

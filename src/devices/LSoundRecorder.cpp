@@ -95,6 +95,8 @@ bool LSoundRecorder::Start(LSoundSink sink, int32_t stopDelayMilliseconds, int s
     LThread::Start(LThreadPriority::kNormal);
     m_started.Wait(1500);
     if (GetState() == kStopped) {
+        // The thread has given up on the device and is ending; let it end before anything else.
+        StopThreadTimed(5000);
         m_sink.Reset();
         return false;
     }
@@ -164,8 +166,7 @@ void LSoundRecorder::ThreadFunction() {
     const uint8_t channels = m_channels;
     const int32_t rate = m_sampleRate;
     if (m_waveIn.Open(m_device - 1, rate, channels, &m_callback) != LWaveResult::kOk &&
-        m_waveIn.Open(m_device - 1, rate, channels, &m_callback, kWaveMapped) !=
-            LWaveResult::kOk) {
+        m_waveIn.Open(m_device - 1, rate, channels, &m_callback, kWaveMapped) != LWaveResult::kOk) {
         LTRACE("LSoundRecorder::ThreadFunction unable to open device %d", m_device);
         m_state.store(kStopped, std::memory_order_release);
         m_started.Set();

@@ -31,8 +31,8 @@ public:
     static constexpr int kBufferCount = 30;
     enum State : uint8_t { kStopped = 0, kWaiting = 1, kRecording = 2 };
     // Start flags.
-    static constexpr uint32_t kWaitForGo = 0x01;        // the device starts only after Go()
-    static constexpr uint32_t kBeginRecording = 0x02;   // begin in kRecording instead of kWaiting
+    static constexpr uint32_t kWaitForGo = 0x01;      // the device starts only after Go()
+    static constexpr uint32_t kBeginRecording = 0x02; // begin in kRecording instead of kWaiting
     // Silence after which recording returns to waiting, for the "Vor" setting on and off.
     static constexpr int32_t kVoiceStopDelay = 5000;
     static constexpr int32_t kNoStopDelay = 216000000;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,8 +39,8 @@ inline std::vector<LSample> ToSamples(const std::vector<int16_t>& pcm) {
 inline std::vector<int16_t> Tone(int32_t frames, int32_t rate, double amplitude, double hertz) {
     std::vector<int16_t> samples(static_cast<size_t>(frames));
     for (int32_t i = 0; i < frames; ++i)
-        samples[static_cast<size_t>(i)] =
-            static_cast<int16_t>(std::lround(amplitude * std::sin(2 * M_PI * hertz * i / rate)));
+        samples[static_cast<size_t>(i)] = static_cast<int16_t>(
+            std::lround(amplitude * std::sin(2 * std::numbers::pi * hertz * i / rate)));
     return samples;
 }
 

@@ -139,12 +139,12 @@ TEST_F(LSoundPlayerTest, ASourceAlreadyAtItsEndClosesAtOnce) {
 }
 
 TEST_F(LSoundPlayerTest, SamplesBeyondFullScaleSaturateInsteadOfWrapping) {
-    const std::vector<LSample> samples = {600000, -600000, 0x7FFF7, 0x7FFF8, -0x80008, -0x80009,
-                                          INT32_MAX, INT32_MIN};
+    const std::vector<LSample> samples = {600000,   -600000,  0x7FFF7,   0x7FFF8,
+                                          -0x80008, -0x80009, INT32_MAX, INT32_MIN};
     ASSERT_TRUE(player.Start(LSoundSource(new LVectorSource(samples, 8000, 2))));
     ASSERT_TRUE(PumpUntil([&] { return log.Stopped(); }));
-    EXPECT_EQ(alsa.Played(), (std::vector<int16_t>{32767, -32768, 32767, 32767, -32768, -32768,
-                                                   32767, -32768}));
+    EXPECT_EQ(alsa.Played(),
+              (std::vector<int16_t>{32767, -32768, 32767, 32767, -32768, -32768, 32767, -32768}));
 }
 
 TEST_F(LSoundPlayerTest, RefusesAFailedSourceWithoutANotice) {

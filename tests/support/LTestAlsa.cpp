@@ -43,8 +43,7 @@ LTestAlsa::LTestAlsa(const std::string& controlPlugin) {
              << "    \"CD Capture Volume\" \"CD Capture Switch\" \"Aux Capture Volume\"\n"
              << "    \"Aux Capture Switch\" \"Input Source\" ]\n"
              << "  items [ \"Mic\" \"Line\" \"CD\" \"Aux\" ]\n}\n"
-             << "ctl.sonetto_play {\n  type sonetto_test\n  state "
-             << Quoted(MixerStateFile(false))
+             << "ctl.sonetto_play {\n  type sonetto_test\n  state " << Quoted(MixerStateFile(false))
              << "\n  controls [ \"Master Playback Volume\" \"Master Playback Switch\"\n"
              << "    \"PCM Playback Volume\" \"PCM Playback Switch\" ]\n}\n";
     }

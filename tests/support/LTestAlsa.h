@@ -9,8 +9,8 @@
 //   "default" and list device 0 ("Sonetto Test Input") read SetRecordInput(.., 0);
 //   list device 1 ("Sonetto Second Input") reads SetRecordInput(.., 1).
 // Mixers, when a control plug-in is given (tests/devices builds one): list input device 0 has
-// "Capture" and the lines "Mic", "Line", "CD", "Aux" with an "Input Source" multiplexer; list output
-// device 0 has "Master" and "PCM". The default devices and the second ones have no mixer.
+// "Capture" and the lines "Mic", "Line", "CD", "Aux" with an "Input Source" multiplexer; list
+// output device 0 has "Master" and "PCM". The default devices and the second ones have no mixer.
 //
 // With Empty() the configuration defines no device at all.
 

@@ -12,7 +12,8 @@ long ToRaw(uint32_t volume, long min, long max) {
         volume = 0xFFFF;
     if (max <= min)
         return min;
-    return min + static_cast<long>((static_cast<long long>(volume) * (max - min) + 0x7FFF) / 0xFFFF);
+    return min +
+           static_cast<long>((static_cast<long long>(volume) * (max - min) + 0x7FFF) / 0xFFFF);
 }
 
 } // namespace

@@ -5,8 +5,8 @@
 //
 // The flags are the only field the device and the owner both touch while the buffer is queued: the
 // device sets kWaveDone (and clears kWaveInQueue) with release ordering after its last use of the
-// data and after bytesRecorded is written, so an owner that sees kWaveDone with acquire ordering may
-// reuse or free the memory at once. Every other field belongs to the owner until it queues the
+// data and after bytesRecorded is written, so an owner that sees kWaveDone with acquire ordering
+// may reuse or free the memory at once. Every other field belongs to the owner until it queues the
 // buffer, and to the device from then until kWaveDone.
 
 #include <atomic>

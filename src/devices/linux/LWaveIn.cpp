@@ -118,7 +118,8 @@ void LWaveIn::Pump() {
             std::memset(header.data, 0, header.bufferLength);
         if (m_offset < length) {
             const snd_pcm_uframes_t frames = (length - m_offset) / frameBytes;
-            const snd_pcm_sframes_t n = snd_pcm_readi(m_pcm.Handle(), header.data + m_offset, frames);
+            const snd_pcm_sframes_t n =
+                snd_pcm_readi(m_pcm.Handle(), header.data + m_offset, frames);
             if (n == -EAGAIN || n == 0)
                 break;
             if (n < 0) {

@@ -5,7 +5,9 @@ namespace sonetto {
 void LHeadlessNotifyOwner::Post(std::function<void()> work) {
     std::lock_guard lock(m_lock);
     m_queue.push_back(std::move(work));
-    m_posted.Set();
+    // Set with the first piece of work only; it stays set until the pump takes the queue.
+    if (m_queue.size() == 1)
+        m_posted.Set();
 }
 
 void LHeadlessNotifyOwner::Pump() {

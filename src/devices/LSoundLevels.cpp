@@ -4,20 +4,50 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/LVectorClones.h"
+
 namespace sonetto {
 
 namespace {
 
-// 10 log10 of the mean square of (s >> 5), scaled so that 0 dB lies at a quarter of full scale.
-int8_t MeanSquareLevel(uint64_t sumOfSquares, int32_t frames) {
-    // The sum is kept in 64 bits, which equals summing the squares' parts above and below bit 13
-    // apart, as a 32-bit sum would have to; the result is the same to the last bit.
-    const uint64_t total = sumOfSquares >> 13;
-    const uint64_t n = static_cast<uint64_t>(frames);
+// A sample's contribution to the mean square: (s >> 5) squared. The meter stops at twice full
+// scale, which keeps every square within 32 bits.
+inline uint32_t Square(LSample s) {
+    const int32_t a = std::clamp(s >> 5, -32768, 32767);
+    return static_cast<uint32_t>(a * a);
+}
+
+// 10 log10 of the mean square, so that 0 dB lies at a quarter of full scale. The squares come in
+// two sums, their bits above bit 12 and their low 13 bits, which add up as hi + (lo >> 13).
+int8_t MeanSquareLevel(uint64_t hi, uint64_t lo, int32_t frames) {
+    const uint64_t total = hi + (lo >> 13);
+    const auto n = static_cast<uint64_t>(frames);
     const uint64_t mean = (total / n) * 8192 + ((total % n) * 8192) / n;
     if (mean == 0)
         return kLevelSilent;
     return RoundLevel(10.0 * std::log10(static_cast<double>(mean) * 1.1920903375594525e-07));
+}
+
+constexpr size_t kLanes = 8;
+
+// The sums over eight interleaved lanes, lane k taking the samples k, k + 8, ... For one or two
+// channels each lane belongs to one channel. A buffer holds at most 8192 frames of two channels, so
+// no lane sum leaves 32 bits.
+SONETTO_VECTOR_CLONES void LaneSums(const LSample* samples, size_t count, uint32_t* hi,
+                                    uint32_t* lo) {
+    size_t i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+        for (size_t k = 0; k < kLanes; ++k) {
+            const uint32_t sq = Square(samples[i + k]);
+            hi[k] += sq >> 13;
+            lo[k] += sq & 0x1FFF;
+        }
+    }
+    for (size_t k = 0; i < count; ++i, ++k) {
+        const uint32_t sq = Square(samples[i]);
+        hi[k] += sq >> 13;
+        lo[k] += sq & 0x1FFF;
+    }
 }
 
 } // namespace
@@ -34,26 +64,28 @@ void MeasureMeanSquareLevels(const LSample* samples, int32_t frames, uint8_t cha
         std::fill(levels.level, levels.level + channels, kLevelSilent);
         return;
     }
-    if (channels == 2) {
-        // The common case in one pass, which the compiler turns into vector code.
-        uint64_t left = 0, right = 0;
-        for (int32_t f = 0; f < frames; ++f) {
-            const int64_t a = samples[2 * f] >> 5;
-            const int64_t b = samples[2 * f + 1] >> 5;
-            left += static_cast<uint64_t>(a * a);
-            right += static_cast<uint64_t>(b * b);
+    const size_t count = static_cast<size_t>(frames) * channels;
+    if ((channels == 1 || channels == 2) && frames <= 8192) {
+        uint32_t hi[kLanes] = {}, lo[kLanes] = {};
+        LaneSums(samples, count, hi, lo);
+        for (uint8_t c = 0; c < channels; ++c) {
+            uint64_t h = 0, l = 0;
+            for (size_t k = c; k < kLanes; k += channels) {
+                h += hi[k];
+                l += lo[k];
+            }
+            levels.level[c] = MeanSquareLevel(h, l, frames);
         }
-        levels.level[0] = MeanSquareLevel(left, frames);
-        levels.level[1] = MeanSquareLevel(right, frames);
         return;
     }
     for (uint8_t c = 0; c < channels; ++c) {
-        uint64_t sum = 0;
-        for (int32_t f = 0; f < frames; ++f) {
-            const int64_t a = samples[static_cast<size_t>(f) * channels + c] >> 5;
-            sum += static_cast<uint64_t>(a * a);
+        uint64_t h = 0, l = 0;
+        for (size_t i = c; i < count; i += channels) {
+            const uint32_t sq = Square(samples[i]);
+            h += sq >> 13;
+            l += sq & 0x1FFF;
         }
-        levels.level[c] = MeanSquareLevel(sum, frames);
+        levels.level[c] = MeanSquareLevel(h, l, frames);
     }
 }
 

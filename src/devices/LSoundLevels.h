@@ -25,6 +25,7 @@ struct LSoundLevels {
 
 // The player's levels of n frames: the mean square of (s >> 5) per channel, in dB against a
 // quarter of 16-bit full scale (a full-scale sine shows +12 dB, a full-scale square +15 dB).
+// Samples beyond twice full scale count as twice full scale (about +21 dB).
 void MeasureMeanSquareLevels(const LSample* samples, int32_t frames, uint8_t channels,
                              LSoundLevels& levels);
 

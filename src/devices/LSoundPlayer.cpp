@@ -1,9 +1,11 @@
 #include "devices/LSoundPlayer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "base/LTrace.h"
+#include "formats/LPCMSampleCodec.h"
 #include "stream/LSRCNull.h"
 #include "stream/LSoundTime.h"
 
@@ -14,15 +16,10 @@ namespace {
 // Passes of the cue loop: as good as endless; the loop ends with a reset.
 constexpr uint32_t kCueLoops = 0x7FFFFFFF;
 
-// 32-bit samples to 16-bit PCM with rounding. The peak limiter in front of the device lowers loud
-// passages but does not promise every sample stays within full scale, so the conversion saturates
-// instead of keeping the low 16 bits, which would turn an overshoot into a crack of the other sign.
-void ConvertTo16(const LSample* in, int16_t* out, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        const int32_t s = std::clamp(in[i], -0x80008, 0x7FFF7);
-        out[i] = static_cast<int16_t>((s + 8) >> 4);
-    }
-}
+// Position notices come no closer together than this: a device without a clock hands buffers back
+// as fast as they are written, and the owner needs no more than a hundred updates a second. The
+// last one is never held back for longer.
+constexpr auto kNoticeSpacing = std::chrono::milliseconds(10);
 
 } // namespace
 
@@ -132,7 +129,7 @@ void LSoundPlayer::ReleaseBuffers() {
             if (waited == 1000)
                 LTRACE("LSoundPlayer::Stop the device holds buffers after 1000 ms");
             m_waveOut.Reset();
-            m_callback.Wait(50);
+            m_callback.WaitUnless(nullptr, 50, [] { return false; });
             waited += 50;
         }
     }
@@ -199,7 +196,10 @@ void LSoundPlayer::Seek(int32_t frame) {
 void LSoundPlayer::FillHeader(WaveHeader& h, int32_t frames) {
     const size_t samples = static_cast<size_t>(frames) * m_channels;
     m_source->Read(m_readBuffer.data(), frames);
-    ConvertTo16(m_readBuffer.data(), reinterpret_cast<int16_t*>(h.header.data), samples);
+    // 16-bit PCM with rounding, saturating: the peak limiter in front of the device lowers loud
+    // passages but does not promise every sample stays within full scale, and keeping the low 16
+    // bits would turn an overshoot into a crack of the other sign.
+    EncodePCMSamples(2, m_readBuffer.data(), h.header.data, samples);
     MeasureMeanSquareLevels(m_readBuffer.data(), frames, m_channels, h.levels);
 }
 
@@ -235,16 +235,8 @@ bool LSoundPlayer::WaitForFree(WaveHeader& h, bool once) {
     for (;;) {
         if (h.free.load(std::memory_order_acquire))
             return true;
-        // Say we wait before looking once more, so that the done handler, which frees first and
-        // then looks whether anyone waits, cannot slip between the look and the wait.
-        m_feederWaits.store(true, std::memory_order_seq_cst);
-        m_bufferFree.Reset();
-        if (h.free.load(std::memory_order_seq_cst)) {
-            m_feederWaits.store(false, std::memory_order_relaxed);
-            return true;
-        }
-        StopSignal().WaitSignalDual(m_bufferFree, 1000);
-        m_feederWaits.store(false, std::memory_order_relaxed);
+        m_bufferFree.WaitUnless(&StopSignal(), 1000,
+                                [&] { return h.free.load(std::memory_order_acquire); });
         if (StopRequested())
             return false;
         if (once)
@@ -288,6 +280,7 @@ void LSoundPlayer::ThreadFunction() {
             // The end: wait until the last buffer queued has been heard.
             if (WaitForFree(m_headers[(i + kBufferCount - 1) % kBufferCount], false)) {
                 m_endDetected.store(true, std::memory_order_release);
+                m_noticePending.store(true);
                 Notify();
             }
             break;
@@ -306,13 +299,32 @@ void LSoundPlayer::ThreadFunction() {
 }
 
 void LSoundPlayer::DoneHandling(DoneHandlerThread& thread) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastNotice;
+    bool held = false; // a position change waits for its notice
+    // One notice stands for every buffer heard until the owner has taken it.
+    auto notify = [&](Clock::time_point now) {
+        if (m_noticePending.load())
+            return;
+        if (now - lastNotice < kNoticeSpacing) {
+            held = true;
+            return;
+        }
+        held = false;
+        lastNotice = now;
+        m_noticePending.store(true);
+        Notify();
+    };
     int j = 0;
     while (!thread.Stopping()) {
         WaveHeader& h = m_headers[j];
         if (!h.header.IsDone()) {
-            m_callback.Reset();
-            if (!h.header.IsDone())
-                thread.Stop().WaitSignalDual(m_callback, 1000);
+            int wait = 1000;
+            if (held) {
+                notify(Clock::now());
+                wait = held ? static_cast<int>(kNoticeSpacing.count()) : 1000;
+            }
+            m_callback.WaitUnless(&thread.Stop(), wait, [&] { return h.header.IsDone(); });
             continue;
         }
         m_position.store(static_cast<int32_t>(h.header.user), std::memory_order_release);
@@ -324,20 +336,19 @@ void LSoundPlayer::DoneHandling(DoneHandlerThread& thread) {
         h.header.flags.store(flags &
                                  ~static_cast<uint32_t>(kWaveDone | kWaveBeginLoop | kWaveEndLoop),
                              std::memory_order_relaxed);
-        h.free.store(true, std::memory_order_seq_cst);
-        if (m_feederWaits.load(std::memory_order_seq_cst))
-            m_bufferFree.Set();
+        h.free.store(true, std::memory_order_release);
+        m_bufferFree.Set();
         // The queue drains faster than it fills: let the feeder catch up.
         if (m_completions.fetch_add(1) > 32 && !m_feederRaised.exchange(true))
             SetPriority(LThreadPriority::kTimeCritical);
-        // One notice stands for every buffer heard until the owner has taken it.
-        if (!m_positionChanged.exchange(true, std::memory_order_acq_rel))
-            Notify();
+        m_positionChanged.store(true);
+        notify(Clock::now());
         j = (j + 1) % kBufferCount;
     }
 }
 
 void LSoundPlayer::OnNotify() {
+    m_noticePending.store(false);
     if (m_endDetected.load(std::memory_order_acquire)) {
         m_notify->EvPlayerPosition(m_cookie, Milliseconds(m_source->GetEndSample()));
         // A handler may have stopped or restarted the player meanwhile.

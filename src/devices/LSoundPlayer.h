@@ -24,6 +24,7 @@
 #include "app/LSignalObject.h"
 #include "app/LThread.h"
 #include "app/LThreadQueuedNotify.h"
+#include "app/LWakeSignal.h"
 #include "devices/LSoundLevels.h"
 #include "devices/LSoundPlayerNotify.h"
 #include "devices/linux/LWaveOut.h"
@@ -98,6 +99,7 @@ private:
     // when it is free.
     bool WaitForFree(WaveHeader& header, bool once);
     void Queue(WaveHeader& header);
+    void PostNotice();
     void ReleaseBuffers();
     int32_t Milliseconds(int32_t frame) const;
 
@@ -106,14 +108,14 @@ private:
     uint32_t m_cookie = 0;
     int32_t m_device = 0;
 
-    LSignalObject m_callback;   // set by the device as buffers come back
-    LSignalObject m_bufferFree; // set by the done handler when it has recycled a buffer
-    std::atomic<bool> m_feederWaits{false};
+    LWakeSignal m_callback;   // set by the device as buffers come back
+    LWakeSignal m_bufferFree; // set by the done handler when it has recycled a buffer
 
     uint16_t m_state = kClosed;
     std::atomic<int32_t> m_position{0};
     std::atomic<bool> m_endDetected{false};
     std::atomic<bool> m_positionChanged{false};
+    std::atomic<bool> m_noticePending{false}; // a notice is on its way to the owner
     mutable std::mutex m_levelLock;
     LSoundLevels m_levels;
 

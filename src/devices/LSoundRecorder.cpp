@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/LTrace.h"
+#include "formats/LPCMSampleCodec.h"
 #include "stream/LSoundTime.h"
 
 namespace sonetto {
@@ -100,7 +101,11 @@ bool LSoundRecorder::Start(LSoundSink sink, int32_t stopDelayMilliseconds, int s
         m_sink.Reset();
         return false;
     }
-    SendState();
+    // The state the run began in: the thread may have moved on already, and will say so.
+    if (m_beganRecording)
+        m_notify->EvRecorderRecording();
+    else
+        m_notify->EvRecorderWaiting();
     m_notify->EvRecorderPosition(GetPosition());
     return true;
 }
@@ -200,14 +205,10 @@ void LSoundRecorder::ThreadFunction() {
     while (!StopRequested()) {
         LWaveHeader& h = headers[i];
         if (!h.IsDone()) {
-            m_callback.Reset();
-            if (!h.IsDone())
-                StopSignal().WaitSignalDual(m_callback, 200);
+            m_callback.WaitUnless(&StopSignal(), 200, [&] { return h.IsDone(); });
             continue;
         }
-        const auto* pcm = reinterpret_cast<const int16_t*>(h.data);
-        for (size_t s = 0; s < n; ++s)
-            current[s] = pcm[s] * 16;
+        DecodePCMSamples(2, h.data, current.data(), n);
         h.flags.fetch_and(~static_cast<uint32_t>(kWaveDone), std::memory_order_relaxed);
         m_waveIn.AddBuffer(h);
 
@@ -276,9 +277,7 @@ void LSoundRecorder::ThreadFunction() {
             const int32_t frames = static_cast<int32_t>(h.bytesRecorded / 2 / channels);
             if (!h.IsDone() || frames < 1 || frames > f)
                 continue;
-            const auto* pcm = reinterpret_cast<const int16_t*>(h.data);
-            for (size_t s = 0; s < static_cast<size_t>(frames) * channels; ++s)
-                current[s] = pcm[s] * 16;
+            DecodePCMSamples(2, h.data, current.data(), static_cast<size_t>(frames) * channels);
             m_sink->Write(current.data(), frames);
         }
     }

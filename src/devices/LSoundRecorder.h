@@ -19,6 +19,7 @@
 #include "app/LSignalObject.h"
 #include "app/LThread.h"
 #include "app/LThreadQueuedNotify.h"
+#include "app/LWakeSignal.h"
 #include "devices/LSoundLevels.h"
 #include "devices/LSoundRecorderNotify.h"
 #include "devices/linux/LWaveIn.h"
@@ -86,7 +87,7 @@ private:
     std::atomic<int32_t> m_position{0};
     LSignalObject m_started;
     LSignalObject m_go;
-    LSignalObject m_callback; // set by the device as buffers come back
+    LWakeSignal m_callback; // set by the device as buffers come back
     LWaveIn m_waveIn;
     mutable std::mutex m_levelLock;
     LSoundLevels m_levels;

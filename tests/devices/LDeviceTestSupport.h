@@ -2,16 +2,15 @@
 // What the player and recorder tests share: test signals, a source that delivers no faster than
 // real time (as a disk or a decoder under load might), and notify objects that log every notice.
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "devices/LSoundPlayer.h"
 #include "devices/LSoundRecorder.h"
+#include "support/LTestAlsa.h"
 #include "support/LVectorSource.h"
 
 namespace sonetto::test {
@@ -44,30 +43,16 @@ inline std::vector<int16_t> Tone(int32_t frames, int32_t rate, double amplitude,
     return samples;
 }
 
-// Reads no faster than the sound would play, measured from the first read.
-class LPacedSource : public LVectorSource {
-public:
-    using LVectorSource::LVectorSource;
-
-    void Read(LSample* buffer, int32_t frames) override {
-        using Clock = std::chrono::steady_clock;
-        if (!m_started) {
-            m_start = Clock::now();
-            m_started = true;
-            m_delivered = 0;
-        }
-        const auto due = m_start + std::chrono::microseconds(static_cast<int64_t>(m_delivered) *
-                                                             1000000 / GetSampleRate());
-        std::this_thread::sleep_until(due);
-        m_delivered += frames;
-        LVectorSource::Read(buffer, frames);
-    }
-
-private:
-    bool m_started = false;
-    int64_t m_delivered = 0;
-    std::chrono::steady_clock::time_point m_start;
-};
+// The test sound systems: with the mixers, or with the devices that keep time (at ten times their
+// rate). The clock devices are list device 2, so device setting 3.
+inline LTestAlsaPlugins Mixers() {
+    return {SONETTO_TEST_CONTROL_PLUGIN, {}, 10};
+}
+inline LTestAlsaPlugins Clocks() {
+    return {{}, SONETTO_TEST_CLOCK_PLUGIN, 10};
+}
+inline constexpr int kClockDevice = 3;
+inline constexpr int kClockFile = 2;
 
 struct PlayerEvent {
     enum Kind { kStarted, kStopped, kCued, kPosition, kLevels } kind;

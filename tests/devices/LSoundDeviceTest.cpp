@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LDeviceTestSupport.h"
 #include "devices/LMixer.h"
 #include "devices/linux/LAlsaDevices.h"
 #include "devices/linux/LAlsaMixer.h"
@@ -14,7 +15,7 @@ namespace {
 using test::LTestAlsa;
 
 TEST(LSoundDevice, ListsTheDefaultDeviceFirstThenTheHintsOfEachDirection) {
-    LTestAlsa alsa(SONETTO_TEST_CONTROL_PLUGIN);
+    LTestAlsa alsa(test::Mixers());
     EXPECT_EQ(LSoundPlayDevice::GetTexts(),
               (std::vector<std::string>{"[Default Sound Out]", "Sonetto Test Output",
                                         "Sonetto Second Output"}));
@@ -94,7 +95,7 @@ TEST(LMixer, VolumesFollowTheDecibelRule) {
 }
 
 TEST(LMixer, TheCaptureElementsAreTheInputLines) {
-    LTestAlsa alsa(SONETTO_TEST_CONTROL_PLUGIN);
+    LTestAlsa alsa(test::Mixers());
     // In the simple mixer's order; "Capture" itself is the destination, not a line.
     ASSERT_EQ(LMixer::GetInputChannelCount(0), 4);
     const char* lines[] = {"Line", "CD", "Mic", "Aux"};
@@ -109,7 +110,7 @@ TEST(LMixer, TheCaptureElementsAreTheInputLines) {
 }
 
 TEST(LMixer, ChoosingALineSilencesTheOthersAndSelectsItInTheMultiplexer) {
-    LTestAlsa alsa(SONETTO_TEST_CONTROL_PLUGIN);
+    LTestAlsa alsa(test::Mixers());
     // Line 2 is "Mic", the first item of the multiplexer: it is found by name, not by index.
     LMixer::SetInputChannel(0, 2, 0);
     const std::string device = "sonetto_record";
@@ -141,7 +142,7 @@ TEST(LMixer, ChoosingALineSilencesTheOthersAndSelectsItInTheMultiplexer) {
 }
 
 TEST(LMixer, PlaybackVolumeSetsMasterAndTheStreamWithItsOffset) {
-    LTestAlsa alsa(SONETTO_TEST_CONTROL_PLUGIN);
+    LTestAlsa alsa(test::Mixers());
     LMixer::SetOutChannelAuxVolume(0, -6, 0);
     EXPECT_EQ(Playback("sonetto_play", "Master").volume, 78);
     EXPECT_EQ(Playback("sonetto_play", "Master").on, 1);

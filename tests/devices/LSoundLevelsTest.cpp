@@ -34,7 +34,8 @@ TEST(LSoundLevels, ThePlayerMeasuresTheMeanSquareAgainstAQuarterOfFullScale) {
         {"full-scale sine", Sine(4410, FullScale), 12},
         {"full-scale square", Square(4400, FullScale), 15},
         {"quarter-scale sine", Sine(4410, FullScale / 4.0), 0},
-        {"a square far beyond full scale", Square(4400, 1 << 28), 69},
+        {"a square far beyond full scale (the meter stops at twice full scale)",
+         Square(4400, 1 << 28), 21},
         {"a signal below the meter's resolution", Square(4400, 32), -127},
     };
     for (const auto& c : cases) {

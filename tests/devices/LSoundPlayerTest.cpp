@@ -12,7 +12,6 @@
 namespace sonetto {
 namespace {
 
-using test::LPacedSource;
 using test::LPlayerLog;
 using test::LTestAlsa;
 using test::LVectorSource;
@@ -54,12 +53,14 @@ std::optional<int32_t> FindJump(const std::vector<int16_t>& played, const std::v
 
 class LSoundPlayerTest : public ::testing::Test {
 protected:
-    LTestAlsa alsa;
+    LTestAlsa alsa{test::Clocks()};
     LSoundPlayer player;
     LPlayerLog log{player};
 
-    LSoundSource Paced(const std::vector<int16_t>& pcm, int32_t rate, uint8_t channels) {
-        return LSoundSource(new LPacedSource(ToSamples(pcm), rate, channels));
+    // A source for the device that keeps time, on which a run can be stopped or moved halfway.
+    LSoundSource OnTheClock(const std::vector<int16_t>& pcm, int32_t rate, uint8_t channels) {
+        player.SetDevice(test::kClockDevice);
+        return LSoundSource(new LVectorSource(ToSamples(pcm), rate, channels));
     }
     // Pumps until a position notice at or after `milliseconds` has come.
     void PlayUntil(int32_t milliseconds) {
@@ -169,7 +170,7 @@ TEST(LSoundPlayer, WithoutADeviceStartFailsAndReleasesTheSource) {
 
 TEST_F(LSoundPlayerTest, StopMidStreamClosesAtOnceAndLeavesAPrefix) {
     const std::vector<int16_t> pcm = Pattern(12000, 2); // 1.5 s at 8000 Hz
-    ASSERT_TRUE(player.Start(Paced(pcm, 8000, 2)));
+    ASSERT_TRUE(player.Start(OnTheClock(pcm, 8000, 2)));
     PlayUntil(300);
     player.Stop();
     ASSERT_EQ(log.events.back().kind, PlayerEvent::kStopped);
@@ -178,7 +179,7 @@ TEST_F(LSoundPlayerTest, StopMidStreamClosesAtOnceAndLeavesAPrefix) {
     EXPECT_EQ(log.events.size(), count);
     EXPECT_FALSE(player.IsOpen());
 
-    const std::vector<int16_t> played = alsa.Played();
+    const std::vector<int16_t> played = alsa.Played(test::kClockFile);
     EXPECT_GE(played.size(), 2400u * 2);
     EXPECT_LT(played.size(), pcm.size());
     EXPECT_TRUE(std::equal(played.begin(), played.end(), pcm.begin()));
@@ -186,7 +187,7 @@ TEST_F(LSoundPlayerTest, StopMidStreamClosesAtOnceAndLeavesAPrefix) {
 
 TEST_F(LSoundPlayerTest, SeekMidStreamPlaysOnFromTheNewFrame) {
     const std::vector<int16_t> pcm = Pattern(12000, 2);
-    ASSERT_TRUE(player.Start(Paced(pcm, 8000, 2)));
+    ASSERT_TRUE(player.Start(OnTheClock(pcm, 8000, 2)));
     PlayUntil(300);
     const int32_t seenBefore = player.GetPosition();
     player.Seek(9600);
@@ -201,14 +202,15 @@ TEST_F(LSoundPlayerTest, SeekMidStreamPlaysOnFromTheNewFrame) {
         }
     }
     EXPECT_EQ(log.LastPosition(), 1500);
-    const std::optional<int32_t> jump = FindJump(alsa.Played(), pcm, 2, seenBefore, 9600);
+    const std::optional<int32_t> jump =
+        FindJump(alsa.Played(test::kClockFile), pcm, 2, seenBefore, 9600);
     ASSERT_TRUE(jump.has_value());
     EXPECT_EQ(*jump % 800, 0);
 }
 
 TEST_F(LSoundPlayerTest, CueLoopsTheFirstQuarterOfABufferUntilPlayGoesOn) {
     const std::vector<int16_t> pcm = Pattern(12000, 2);
-    ASSERT_TRUE(player.Start(Paced(pcm, 8000, 2)));
+    ASSERT_TRUE(player.Start(OnTheClock(pcm, 8000, 2)));
     PlayUntil(300);
     const size_t before = log.events.size();
     player.Cue();
@@ -230,7 +232,7 @@ TEST_F(LSoundPlayerTest, CueLoopsTheFirstQuarterOfABufferUntilPlayGoesOn) {
     for (int i = 0; i < 4; ++i)
         pass = Join(pass, quarter);
     // Playing goes on after the snippet the cue buffer was read from.
-    const std::vector<int16_t> played = alsa.Played();
+    const std::vector<int16_t> played = alsa.Played(test::kClockFile);
     bool found = false;
     std::vector<int16_t> passes;
     for (int n = 1; n <= 40 && !found; ++n) {
@@ -244,7 +246,7 @@ TEST_F(LSoundPlayerTest, StopWhileCuedHandsTheLoopBackBeforeFreeingIt) {
     const std::vector<int16_t> pcm = Pattern(12000, 1);
     for (int round = 0; round < 3; ++round) {
         log.events.clear();
-        ASSERT_TRUE(player.Start(Paced(pcm, 8000, 1)));
+        ASSERT_TRUE(player.Start(OnTheClock(pcm, 8000, 1)));
         PlayUntil(100);
         player.Cue();
         player.Seek(4000); // a new cue buffer at another place

@@ -39,9 +39,16 @@ void ExpectRecorded(const std::vector<LSample>& recorded, const std::vector<int1
     }
 }
 
+// On the input that keeps time, so that the recorder meets its input at the pace of a sound card.
 class LSoundRecorderTest : public ::testing::Test {
 protected:
-    LTestAlsa alsa;
+    LSoundRecorderTest() { recorder.SetDevice(test::kClockDevice); }
+
+    void SetInput(const std::vector<int16_t>& input) {
+        alsa.SetRecordInput(input, test::kClockFile);
+    }
+
+    LTestAlsa alsa{test::Clocks()};
     LSoundRecorder recorder;
     LRecorderLog log{recorder};
     LRef<LCollectSink> sink{new LCollectSink(kRate, 1)};
@@ -53,7 +60,7 @@ protected:
 
 TEST_F(LSoundRecorderTest, VoiceActivationStartsWithAPrerollAndReturnsToWaitingAfterSilence) {
     const std::vector<int16_t> input = SpeechInput(48000);
-    alsa.SetRecordInput(input);
+    SetInput(input);
     ASSERT_TRUE(recorder.Start(LSoundSink(sink), LSoundRecorder::kVoiceStopDelay, -24, 0, 0));
     ASSERT_GE(log.kinds.size(), 2u);
     EXPECT_EQ(log.kinds[0], Kind::kWaiting);
@@ -83,7 +90,7 @@ TEST_F(LSoundRecorderTest, VoiceActivationStartsWithAPrerollAndReturnsToWaitingA
 
 TEST_F(LSoundRecorderTest, ReTakeDiscardsTheTakeAndListensAgain) {
     const std::vector<int16_t> input = SpeechInput(48000);
-    alsa.SetRecordInput(input);
+    SetInput(input);
     ASSERT_TRUE(recorder.Start(LSoundSink(sink), LSoundRecorder::kVoiceStopDelay, -24, 0, 0));
     ASSERT_TRUE(StatesAre({Kind::kWaiting, Kind::kRecording, Kind::kWaiting}));
 
@@ -100,6 +107,8 @@ TEST_F(LSoundRecorderTest, ReTakeDiscardsTheTakeAndListensAgain) {
 }
 
 TEST_F(LSoundRecorderTest, WithoutAThresholdTheFirstBufferIsRecorded) {
+    // On the default device, which delivers its input as fast as it is read.
+    recorder.SetDevice(0);
     const std::vector<int16_t> input = Tone(2400, kRate, 3000, 1000);
     alsa.SetRecordInput(input);
     ASSERT_TRUE(recorder.Start(LSoundSink(sink), LSoundRecorder::kNoStopDelay, -127, 0, 0));
@@ -115,7 +124,7 @@ TEST_F(LSoundRecorderTest, WithoutAThresholdTheFirstBufferIsRecorded) {
 }
 
 TEST_F(LSoundRecorderTest, TheMaximumTimeStopsTheRun) {
-    alsa.SetRecordInput(Tone(4000, kRate, 3000, 1000));
+    SetInput(Tone(4000, kRate, 3000, 1000));
     ASSERT_TRUE(recorder.Start(LSoundSink(sink), LSoundRecorder::kNoStopDelay, -127, 250, 0));
     // The stop comes by itself (a notice that finds the time up stops at once, so the recording
     // notice may not be seen).
@@ -126,7 +135,7 @@ TEST_F(LSoundRecorderTest, TheMaximumTimeStopsTheRun) {
 }
 
 TEST_F(LSoundRecorderTest, AGoFlagHoldsTheDeviceUntilGo) {
-    alsa.SetRecordInput(Tone(2400, kRate, 3000, 1000));
+    SetInput(Tone(2400, kRate, 3000, 1000));
     ASSERT_TRUE(recorder.Start(LSoundSink(sink), LSoundRecorder::kNoStopDelay, -127, 0,
                                LSoundRecorder::kWaitForGo | LSoundRecorder::kBeginRecording));
     EXPECT_EQ(log.States(), std::vector<Kind>{Kind::kRecording});

@@ -3,6 +3,7 @@
 #include <numeric>
 #include <vector>
 
+#include "LDeviceTestSupport.h"
 #include "devices/linux/LWaveIn.h"
 #include "devices/linux/LWaveOut.h"
 #include "support/LTestAlsa.h"
@@ -28,15 +29,15 @@ std::vector<int16_t> Ramp(size_t count, int16_t first) {
     return samples;
 }
 
-bool WaitDone(const LWaveHeader& header, LSignalObject& done) {
+bool WaitDone(const LWaveHeader& header, LWakeSignal& done) {
     for (int i = 0; i < 100 && !header.IsDone(); ++i)
-        done.Wait(100);
+        done.WaitUnless(nullptr, 100, [&] { return header.IsDone(); });
     return header.IsDone();
 }
 
 TEST(LWaveOut, PlaysQueuedBuffersInOrderAndHandsEachBack) {
     LTestAlsa alsa;
-    LSignalObject done;
+    LWakeSignal done;
     LWaveOut out;
     ASSERT_EQ(out.Open(-1, 8000, 2, &done), LWaveResult::kOk);
     Buffer a(Ramp(1600, 0)), b(Ramp(1000, 2000)), c(Ramp(6, -3));
@@ -59,7 +60,7 @@ TEST(LWaveOut, PlaysQueuedBuffersInOrderAndHandsEachBack) {
 
 TEST(LWaveOut, ALoopPlaysItsPassesAndResetReturnsAnEndlessOne) {
     LTestAlsa alsa;
-    LSignalObject done;
+    LWakeSignal done;
     LWaveOut out;
     ASSERT_EQ(out.Open(0, 8000, 1, &done), LWaveResult::kOk);
     Buffer loop(Ramp(80, 1)); // 10 ms a pass
@@ -94,11 +95,11 @@ TEST(LWaveOut, ALoopPlaysItsPassesAndResetReturnsAnEndlessOne) {
 }
 
 TEST(LWaveOut, ScalesTheSamplesOfADeviceWithoutAVolumeControl) {
-    LTestAlsa alsa(SONETTO_TEST_CONTROL_PLUGIN);
+    LTestAlsa alsa(test::Mixers());
     // Device 1 has no mixer: the layer applies the volume, left in the low half.
     ASSERT_TRUE(LWaveOut::SetVolume(1, 0x4000u | (0x8000u << 16)));
     EXPECT_EQ(LWaveOut::GetVolume(1), 0x4000u | (0x8000u << 16));
-    LSignalObject done;
+    LWakeSignal done;
     LWaveOut out;
     ASSERT_EQ(out.Open(1, 8000, 2, &done), LWaveResult::kOk);
     Buffer buffer({32000, 32000, -32000, -32000, 4, 4});
@@ -133,7 +134,7 @@ TEST(LWaveIn, FillsBuffersInOrderWithTheInputAndSilenceAfterIt) {
     LTestAlsa alsa;
     const std::vector<int16_t> input = Ramp(250, 1);
     alsa.SetRecordInput(input);
-    LSignalObject done;
+    LWakeSignal done;
     LWaveIn in;
     ASSERT_EQ(in.Open(-1, 8000, 1, &done), LWaveResult::kOk);
     Buffer a(std::vector<int16_t>(100, -1)), b(std::vector<int16_t>(100, -1)),

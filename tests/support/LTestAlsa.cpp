@@ -26,7 +26,8 @@ std::string Input(const std::string& name, const std::string& file, const std::s
 
 } // namespace
 
-LTestAlsa::LTestAlsa(const std::string& controlPlugin) {
+LTestAlsa::LTestAlsa(const LTestAlsaPlugins& plugins) {
+    const std::string& controlPlugin = plugins.control;
     std::ostringstream text;
     text << Output("sonetto_play", PlayedFile(0), "Sonetto Test Output")
          << Output("sonetto_play2", PlayedFile(1), "Sonetto Second Output")
@@ -47,9 +48,20 @@ LTestAlsa::LTestAlsa(const std::string& controlPlugin) {
              << "\n  controls [ \"Master Playback Volume\" \"Master Playback Switch\"\n"
              << "    \"PCM Playback Volume\" \"PCM Playback Switch\" ]\n}\n";
     }
+    if (!plugins.clock.empty()) {
+        const std::string speed = std::to_string(plugins.clockSpeed);
+        text << "pcm_type.sonetto_clock { lib " << Quoted(plugins.clock) << " }\n"
+             << "pcm.sonetto_clock_play {\n  type sonetto_clock\n  file " << Quoted(PlayedFile(2))
+             << "\n  speed " << speed << "\n  hint { show on description "
+             << Quoted("Sonetto Clock Output|IOIDOutput") << " }\n}\n"
+             << "pcm.sonetto_clock_record {\n  type sonetto_clock\n  infile "
+             << Quoted(m_dir.File("record2.raw")) << "\n  speed " << speed
+             << "\n  hint { show on description " << Quoted("Sonetto Clock Input|IOIDInput")
+             << " }\n}\n";
+    }
     // The capture devices need their input files to open at all.
-    SetRecordInput({}, 0);
-    SetRecordInput({}, 1);
+    for (int input = 0; input < 3; ++input)
+        SetRecordInput({}, input);
     Install(text.str());
 }
 

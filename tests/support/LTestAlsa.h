@@ -22,9 +22,15 @@
 
 namespace sonetto::test {
 
+struct LTestAlsaPlugins {
+    std::string control;
+    std::string clock;
+    int clockSpeed = 10;
+};
+
 class LTestAlsa {
 public:
-    explicit LTestAlsa(const std::string& controlPlugin = {});
+    explicit LTestAlsa(const LTestAlsaPlugins& plugins = {});
     ~LTestAlsa();
     LTestAlsa(const LTestAlsa&) = delete;
     LTestAlsa& operator=(const LTestAlsa&) = delete;

@@ -130,14 +130,27 @@ LAlsaPcm::PollSet LAlsaPcm::PollDescriptors() const {
     return set;
 }
 
-void LAlsaPcm::Wait(PollSet set, int interruptFd, int stopFd, int milliseconds) {
-    int n = set.count;
+void LAlsaPcm::Wait(PollSet& set, int interruptFd, int stopFd, int milliseconds) {
+    pollfd fds[10];
+    int n = 0;
+    for (int i = 0; i < set.count; ++i)
+        fds[n++] = set.fds[i];
     for (const int fd : {interruptFd, stopFd}) {
         if (fd >= 0)
-            set.fds[n++] = {fd, POLLIN, 0};
+            fds[n++] = {fd, POLLIN, 0};
     }
-    while (poll(set.fds, static_cast<nfds_t>(n), milliseconds) < 0 && errno == EINTR) {
+    while (poll(fds, static_cast<nfds_t>(n), milliseconds) < 0 && errno == EINTR) {
     }
+    for (int i = 0; i < set.count; ++i)
+        set.fds[i].revents = fds[i].revents;
+}
+
+void LAlsaPcm::TakeEvents(PollSet& set) const {
+    if (!m_pcm || set.count == 0)
+        return;
+    unsigned short revents = 0;
+    snd_pcm_poll_descriptors_revents(m_pcm, set.fds, static_cast<unsigned>(set.count), &revents);
+    set.count = 0;
 }
 
 } // namespace sonetto

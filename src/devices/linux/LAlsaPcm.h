@@ -42,14 +42,17 @@ public:
     bool Recover(int error);
 
     // Waits until the stream is ready for reading or writing, `interruptFd` or `stopFd` is
-    // readable, or the time runs out. Call it without holding the owner's lock; the descriptors
-    // are fetched before (PollDescriptors) under it.
+    // readable, or the time runs out. Call Wait without holding the owner's lock; fetch the
+    // descriptors before it (PollDescriptors) and hand what it saw back to ALSA after it
+    // (TakeEvents) under the lock: plug-in devices clear their descriptors only then, and would
+    // wake every wait at once otherwise.
     struct PollSet {
         pollfd fds[8];
         int count = 0;
     };
     PollSet PollDescriptors() const;
-    static void Wait(PollSet set, int interruptFd, int stopFd, int milliseconds);
+    static void Wait(PollSet& set, int interruptFd, int stopFd, int milliseconds);
+    void TakeEvents(PollSet& set) const;
 
 private:
     snd_pcm_t* m_pcm = nullptr;

@@ -31,7 +31,7 @@ bool LWaveDevice::IsOpen() const {
 }
 
 LWaveResult LWaveDevice::Open(int device, int32_t sampleRate, uint8_t channels,
-                              LSignalObject* doneSignal, uint32_t flags) {
+                              LWakeSignal* doneSignal, uint32_t flags) {
     if (IsOpen())
         return LWaveResult::kBadDevice;
     const std::string name = LAlsaDeviceName(m_direction, device);
@@ -84,6 +84,7 @@ void LWaveDevice::Shutdown() {
     m_thread.reset();
     std::lock_guard lock(m_lock);
     m_pcm.Close();
+    m_polled.count = 0;
     m_doneSignal = nullptr;
 }
 
@@ -120,9 +121,10 @@ void LWaveDevice::Fail(const char* why, int error) {
 void LWaveDevice::ThreadRound(int stopFd) {
     bool pollDevice = false;
     int wait = kWaitInfinite;
-    LAlsaPcm::PollSet set;
+    LAlsaPcm::PollSet& set = m_polled;
     {
         std::lock_guard lock(m_lock);
+        m_pcm.TakeEvents(set);
         if (m_pcm.IsOpen() && !m_failed)
             Pump();
         SignalDone();

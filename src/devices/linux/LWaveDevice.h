@@ -14,6 +14,7 @@
 
 #include "app/LSignalObject.h"
 #include "app/LThread.h"
+#include "app/LWakeSignal.h"
 #include "devices/linux/LAlsaPcm.h"
 #include "devices/linux/LWaveHeader.h"
 
@@ -39,7 +40,7 @@ public:
     // Opens device number `device` (-1 = "default", n = the n-th device of the hints) for 16-bit
     // frames at the rate and channel count; `doneSignal` (may be null) is set whenever buffers come
     // back. Without kWaveMapped the device must take the format as it is.
-    LWaveResult Open(int device, int32_t sampleRate, uint8_t channels, LSignalObject* doneSignal,
+    LWaveResult Open(int device, int32_t sampleRate, uint8_t channels, LWakeSignal* doneSignal,
                      uint32_t flags = 0);
     LWaveResult Prepare(LWaveHeader& header);
     // kStillPlaying while the device holds the buffer.
@@ -87,10 +88,11 @@ private:
     void ThreadRound(int stopFd);
 
     LAlsaDirection m_direction;
-    LSignalObject* m_doneSignal = nullptr;
+    LWakeSignal* m_doneSignal = nullptr;
     bool m_signalDue = false;
     bool m_sleeping = false;
     LSignalObject m_wake;
+    LAlsaPcm::PollSet m_polled; // the device thread's own: what its last wait saw
     std::unique_ptr<DeviceThread> m_thread;
 };
 

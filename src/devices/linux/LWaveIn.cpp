@@ -111,6 +111,7 @@ void LWaveIn::Pump() {
     if (!m_started)
         return;
     const uint32_t frameBytes = m_pcm.FrameBytes();
+    int failures = 0; // as for playback: a device failing right after each recovery is given up
     while (!m_queue.empty() && !m_failed) {
         LWaveHeader& header = *m_queue.front();
         const uint32_t length = header.bufferLength - header.bufferLength % frameBytes;
@@ -124,10 +125,11 @@ void LWaveIn::Pump() {
                 break;
             if (n < 0) {
                 // An overrun loses what the ring held; capturing goes on into the same buffer.
-                if (!m_pcm.Recover(static_cast<int>(n)))
+                if (++failures > 8 || !m_pcm.Recover(static_cast<int>(n)))
                     Fail("read failed", static_cast<int>(n));
                 continue;
             }
+            failures = 0;
             m_offset += static_cast<uint32_t>(n) * frameBytes;
             if (m_offset < length)
                 continue;

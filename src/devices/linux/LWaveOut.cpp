@@ -129,6 +129,9 @@ const uint8_t* LWaveOut::Scaled(const uint8_t* data, snd_pcm_uframes_t& frames) 
 void LWaveOut::Pump() {
     m_blocked = false;
     const uint32_t frameBytes = m_pcm.FrameBytes();
+    // A device that fails again right after each recovery is given up on rather than retried for
+    // ever.
+    int failures = 0;
     while (!m_queue.empty() && !m_failed) {
         LWaveHeader& header = *m_queue.front();
         const uint32_t flags = header.flags.load(std::memory_order_relaxed);
@@ -165,10 +168,15 @@ void LWaveOut::Pump() {
                     m_written.clear();
                     m_framesWritten = 0;
                 }
-                if (!m_pcm.Recover(static_cast<int>(n)))
+                if (++failures > 8 || !m_pcm.Recover(static_cast<int>(n)))
                     Fail("write failed", static_cast<int>(n));
                 continue;
             }
+            if (n == 0) {
+                m_blocked = true;
+                break;
+            }
+            failures = 0;
             m_offset += static_cast<uint32_t>(n) * frameBytes;
             m_framesWritten += n;
             if (m_offset < length)

@@ -102,10 +102,12 @@ bool LSoundPlayer::Start(LSoundSource source) {
     m_state = kOpen;
     m_endDetected.store(false);
     m_positionChanged.store(false);
-    m_position.store(m_source->GetPositionSample(), std::memory_order_release);
+    const int32_t start = m_source->GetPositionSample();
+    m_position.store(start, std::memory_order_release);
     StartFeeding();
+    // The position it starts from: the first buffers may have been heard already.
     m_notify->EvPlayerStarted(m_cookie);
-    m_notify->EvPlayerPosition(m_cookie, Milliseconds(GetPosition()));
+    m_notify->EvPlayerPosition(m_cookie, Milliseconds(start));
     return true;
 }
 
@@ -183,14 +185,15 @@ void LSoundPlayer::Seek(int32_t frame) {
     StopFeeding();
     m_waveOut.Reset();
     m_source->Seek(frame);
-    m_position.store(m_source->GetPositionSample(), std::memory_order_release);
+    const int32_t position = m_source->GetPositionSample();
+    m_position.store(position, std::memory_order_release);
     m_endDetected.store(false);
     m_positionChanged.store(false);
     if (IsCued())
         WriteCueBuffer();
     else
         StartFeeding();
-    m_notify->EvPlayerPosition(m_cookie, Milliseconds(GetPosition()));
+    m_notify->EvPlayerPosition(m_cookie, Milliseconds(position));
 }
 
 void LSoundPlayer::FillHeader(WaveHeader& h, int32_t frames) {

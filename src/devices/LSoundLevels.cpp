@@ -17,8 +17,7 @@ inline uint32_t Square(LSample s) {
     return static_cast<uint32_t>(a * a);
 }
 
-// 10 log10 of the mean square, so that 0 dB lies at a quarter of full scale. The squares come in
-// two sums, their bits above bit 12 and their low 13 bits, which add up as hi + (lo >> 13).
+// 10 log10 of the mean square, so that 0 dB lies at a quarter of full scale.
 int8_t MeanSquareLevel(uint64_t hi, uint64_t lo, int32_t frames) {
     const uint64_t total = hi + (lo >> 13);
     const auto n = static_cast<uint64_t>(frames);
@@ -28,13 +27,18 @@ int8_t MeanSquareLevel(uint64_t hi, uint64_t lo, int32_t frames) {
     return RoundLevel(10.0 * std::log10(static_cast<double>(mean) * 1.1920903375594525e-07));
 }
 
-constexpr size_t kLanes = 8;
+// The squares of one or two interleaved channels, each as two 32-bit sums: of the squares' bits
+// above bit 12 and of their low 13 bits (hi + (lo >> 13) is the sum shifted down by 13). A buffer
+// holds at most 8192 frames, so neither sum leaves 32 bits.
+struct LSquareSums {
+    uint32_t hi[2];
+    uint32_t lo[2];
+};
 
-// The sums over eight interleaved lanes, lane k taking the samples k, k + 8, ... For one or two
-// channels each lane belongs to one channel. A buffer holds at most 8192 frames of two channels, so
-// no lane sum leaves 32 bits.
-SONETTO_VECTOR_CLONES void LaneSums(const LSample* samples, size_t count, uint32_t* hi,
-                                    uint32_t* lo) {
+SONETTO_VECTOR_CLONES LSquareSums SumSquares(const LSample* samples, size_t count) {
+    // Sixteen lanes of even and odd samples alike, which the compiler keeps in vector registers.
+    constexpr size_t kLanes = 16;
+    uint32_t hi[kLanes] = {}, lo[kLanes] = {};
     size_t i = 0;
     for (; i + kLanes <= count; i += kLanes) {
         for (size_t k = 0; k < kLanes; ++k) {
@@ -43,11 +47,17 @@ SONETTO_VECTOR_CLONES void LaneSums(const LSample* samples, size_t count, uint32
             lo[k] += sq & 0x1FFF;
         }
     }
-    for (size_t k = 0; i < count; ++i, ++k) {
-        const uint32_t sq = Square(samples[i]);
-        hi[k] += sq >> 13;
-        lo[k] += sq & 0x1FFF;
+    LSquareSums sums = {{0, 0}, {0, 0}};
+    for (size_t k = 0; k < kLanes; ++k) {
+        sums.hi[k & 1] += hi[k];
+        sums.lo[k & 1] += lo[k];
     }
+    for (; i < count; ++i) {
+        const uint32_t sq = Square(samples[i]);
+        sums.hi[i & 1] += sq >> 13;
+        sums.lo[i & 1] += sq & 0x1FFF;
+    }
+    return sums;
 }
 
 } // namespace
@@ -66,26 +76,24 @@ void MeasureMeanSquareLevels(const LSample* samples, int32_t frames, uint8_t cha
     }
     const size_t count = static_cast<size_t>(frames) * channels;
     if ((channels == 1 || channels == 2) && frames <= 8192) {
-        uint32_t hi[kLanes] = {}, lo[kLanes] = {};
-        LaneSums(samples, count, hi, lo);
-        for (uint8_t c = 0; c < channels; ++c) {
-            uint64_t h = 0, l = 0;
-            for (size_t k = c; k < kLanes; k += channels) {
-                h += hi[k];
-                l += lo[k];
-            }
-            levels.level[c] = MeanSquareLevel(h, l, frames);
+        const LSquareSums sums = SumSquares(samples, count);
+        if (channels == 2) {
+            levels.level[0] = MeanSquareLevel(sums.hi[0], sums.lo[0], frames);
+            levels.level[1] = MeanSquareLevel(sums.hi[1], sums.lo[1], frames);
+        } else {
+            levels.level[0] = MeanSquareLevel(uint64_t{sums.hi[0]} + sums.hi[1],
+                                              uint64_t{sums.lo[0]} + sums.lo[1], frames);
         }
         return;
     }
     for (uint8_t c = 0; c < channels; ++c) {
-        uint64_t h = 0, l = 0;
+        uint64_t hi = 0, lo = 0;
         for (size_t i = c; i < count; i += channels) {
             const uint32_t sq = Square(samples[i]);
-            h += sq >> 13;
-            l += sq & 0x1FFF;
+            hi += sq >> 13;
+            lo += sq & 0x1FFF;
         }
-        levels.level[c] = MeanSquareLevel(h, l, frames);
+        levels.level[c] = MeanSquareLevel(hi, lo, frames);
     }
 }
 

@@ -20,6 +20,8 @@ constexpr uint32_t kCueLoops = 0x7FFFFFFF;
 // as fast as they are written, and the owner needs no more than a hundred updates a second. The
 // last one is never held back for longer.
 constexpr auto kNoticeSpacing = std::chrono::milliseconds(10);
+// The least time between two rounds of the done handler.
+constexpr auto kRecycleSpacing = std::chrono::milliseconds(2);
 
 } // namespace
 
@@ -85,7 +87,7 @@ bool LSoundPlayer::Start(LSoundSource source) {
     m_framesPerBuffer = FramesPerBufferFor(rate);
     const size_t bufferSamples = static_cast<size_t>(m_framesPerBuffer) * m_channels;
     m_readBuffer.assign(bufferSamples, 0);
-    m_memory = std::make_unique<int16_t[]>(bufferSamples * kBufferCount);
+    m_memory = std::make_unique_for_overwrite<int16_t[]>(bufferSamples * kBufferCount);
     for (int k = 0; k < kBufferCount; ++k) {
         WaveHeader& h = m_headers[k];
         h.capacity = static_cast<uint32_t>(bufferSamples * 2);
@@ -319,15 +321,25 @@ void LSoundPlayer::DoneHandling(DoneHandlerThread& thread) {
         Notify();
     };
     int j = 0;
+    Clock::time_point round = Clock::now();
     while (!thread.Stopping()) {
         WaveHeader& h = m_headers[j];
         if (!h.header.IsDone()) {
+            // Everything handed back is recycled. A device without a clock hands buffers back as
+            // fast as they come: let a few gather rather than waking for each one (a sound card's
+            // buffers come every 100 ms, so this never holds one back for long).
+            const auto gather = std::chrono::ceil<std::chrono::milliseconds>(
+                round + kRecycleSpacing - Clock::now());
+            if (gather.count() > 0)
+                thread.Stop().Wait(static_cast<int>(gather.count()));
             int wait = 1000;
             if (held) {
                 notify(Clock::now());
                 wait = held ? static_cast<int>(kNoticeSpacing.count()) : 1000;
             }
-            m_callback.WaitUnless(&thread.Stop(), wait, [&] { return h.header.IsDone(); });
+            if (!thread.Stopping())
+                m_callback.WaitUnless(&thread.Stop(), wait, [&] { return h.header.IsDone(); });
+            round = Clock::now();
             continue;
         }
         m_position.store(static_cast<int32_t>(h.header.user), std::memory_order_release);

@@ -62,17 +62,17 @@ constexpr LCommand kCommands[] = {
     {2030, "Mark First Position", "", "", [](MainDialog& d) { d.CmMarkStartHard(); }, N::Nothing},
     {2031, "Mark Second Position", "", "", [](MainDialog& d) { d.CmMarkEndHard(); }, N::Nothing},
     {2032, "Recall Mark Selection", "", "", [](MainDialog& d) { d.CmSelectMark(); }, N::Nothing},
-    {3001, "&Record", "F5", "Records at the current position (or over selection).", nullptr, N::Nothing},
-    {3002, "&Play", "F9", "Plays the current file from the current position.", nullptr, N::Nothing},
-    {3004, "Play Normal Speed", "F10", "Plays the current file from the current position at normal speed.", nullptr, N::Nothing},
-    {3003, "Play Slow Speed", "F11", "Plays the current file from the current position at slow speed.", nullptr, N::Nothing},
-    {3005, "Play Fast Speed", "F12", "Plays the current file from the current position at fast speed.", nullptr, N::Nothing},
-    {3011, "Play Repeat", "Shift+F9", "Repeats playing the current selection.", nullptr, N::Nothing},
-    {3006, "&Stop", "Esc", "Stops playback.", nullptr, N::Nothing},
-    {3007, "Go To Start", "Home", "Moves to the start of the file.", nullptr, N::Nothing},
-    {3008, "Rewind", "F7", "Rewinds", nullptr, N::Nothing},
-    {3009, "Fast Forward", "F8", "Fast-forwards", nullptr, N::Nothing},
-    {3010, "Go To End", "End", "Moves to the end of the current file.", nullptr, N::Nothing},
+    {3001, "&Record", "F5", "Records at the current position (or over selection).", [](MainDialog& d) { d.CmRecord(); }, N::Nothing},
+    {3002, "&Play", "F9", "Plays the current file from the current position.", [](MainDialog& d) { d.CmPlay(false); }, N::Nothing},
+    {3004, "Play Normal Speed", "F10", "Plays the current file from the current position at normal speed.", [](MainDialog& d) { d.CmPlaySpeedNormal(); }, N::Nothing},
+    {3003, "Play Slow Speed", "F11", "Plays the current file from the current position at slow speed.", [](MainDialog& d) { d.CmPlaySpeed(0); }, N::Nothing},
+    {3005, "Play Fast Speed", "F12", "Plays the current file from the current position at fast speed.", [](MainDialog& d) { d.CmPlaySpeed(2); }, N::Nothing},
+    {3011, "Play Repeat", "Shift+F9", "Repeats playing the current selection.", [](MainDialog& d) { d.CmPlayRepeat(); }, N::Nothing},
+    {3006, "&Stop", "Esc", "Stops playback.", [](MainDialog& d) { d.CmStop(); }, N::Nothing},
+    {3007, "Go To Start", "Home", "Moves to the start of the file.", [](MainDialog& d) { d.CmStart(); }, N::Nothing},
+    {3008, "Rewind", "F7", "Rewinds", [](MainDialog& d) { d.CmBack(); }, N::Nothing},
+    {3009, "Fast Forward", "F8", "Fast-forwards", [](MainDialog& d) { d.CmFwd(); }, N::Nothing},
+    {3010, "Go To End", "End", "Moves to the end of the current file.", [](MainDialog& d) { d.CmEnd(); }, N::Nothing},
     {4001, "Amplify...", "", "Increases or decreases the volume of the selected region.", nullptr, N::Nothing},
     {4002, "Normalize...", "", "Adjusts the volume to an optimal (normal) level.", nullptr, N::Nothing},
     {4011, "High-Pass Filter...", "", "Removes lower frequencies.", nullptr, N::Nothing},
@@ -126,18 +126,18 @@ constexpr LCommand kCommands[] = {
 
 // The main window's own controls (button clicks are notification 0).
 constexpr LControlAction kControlActions[] = {
-    {106, 0, 2027, nullptr}, // selection start text: Select Region
-    {107, 0, 2027, nullptr}, // selection end text: Select Region
-    {111, 0, 3002, nullptr}, // Play
-    {112, 0, 0, nullptr},    // Scrub (CmScrub, with the transport)
-    {113, 0, 3006, nullptr}, // Stop
-    {114, 0, 3007, nullptr}, // Go to start
-    {115, 16, 0, nullptr},   // Rewind pressed (CmBack)
-    {115, 17, 0, nullptr},   // Rewind released (CmBackFwdStop)
-    {116, 16, 0, nullptr},   // Forward pressed (CmFwd)
-    {116, 17, 0, nullptr},   // Forward released (CmBackFwdStop)
-    {117, 0, 3010, nullptr}, // Go to end
-    {118, 0, 3001, nullptr}, // Record
+    {106, 0, 2027, nullptr},                                // selection start text: Select Region
+    {107, 0, 2027, nullptr},                                // selection end text: Select Region
+    {111, 0, 3002, nullptr},                                // Play
+    {112, 0, 0, [](MainDialog& d) { d.CmScrub(); }},        // Scrub
+    {113, 0, 3006, nullptr},                                // Stop
+    {114, 0, 3007, nullptr},                                // Go to start
+    {115, 16, 0, [](MainDialog& d) { d.CmBack(); }},        // Rewind pressed
+    {115, 17, 0, [](MainDialog& d) { d.CmBackFwdStop(); }}, // Rewind released
+    {116, 16, 0, [](MainDialog& d) { d.CmFwd(); }},         // Forward pressed
+    {116, 17, 0, [](MainDialog& d) { d.CmBackFwdStop(); }}, // Forward released
+    {117, 0, 3010, nullptr},                                // Go to end
+    {118, 0, 3001, nullptr},                                // Record
 };
 
 } // namespace

@@ -17,6 +17,7 @@
 namespace sonetto {
 
 class LSEFile;
+struct LSoundLevels;
 
 // What a refresh covers (bit flags).
 enum LRefresh : unsigned {
@@ -62,6 +63,14 @@ public:
 
     // Exit was confirmed: the main window closes.
     virtual void CloseMainWindow() {}
+
+    // The transport: while the player plays, the Play button shows "PlayActiveBitmap" and the
+    // Stop button "StopBitmap"; once it has stopped, "PlayBitmap" and "StopActiveBitmap".
+    virtual void ShowPlayerActive(bool playing) { (void)playing; }
+    // The level meter shows these levels (one channel at -127 when nothing plays).
+    virtual void ShowLevels(const LSoundLevels& levels) { (void)levels; }
+    // The volume control (control 102) shows this playback volume in dB.
+    virtual void ShowPlayVolume(int decibels) { (void)decibels; }
 
     // The window disabled while an operation runs in a progress window; none by default.
     virtual LProgressOwner* GetProgressOwner() { return nullptr; }

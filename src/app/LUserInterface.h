@@ -18,6 +18,8 @@
 
 namespace sonetto {
 
+class LRecordTarget;
+
 enum class LMessageIcon { None, Information, Question, Exclamation, Error };
 enum class LMessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class LAnswer { Ok, Cancel, Yes, No };
@@ -142,6 +144,13 @@ public:
     virtual bool RunDialog(LDialogValues& values) = 0;
     // A progress window for one operation, titled `title`.
     virtual std::unique_ptr<LProgressDialog> CreateProgress(std::string title) = 0;
+    // The record dialog ("Record Control") on a record target: it records into the target and
+    // plays from it. Returns 0 when closed without a recording, 1 when closed with it, 2 for
+    // "Record Next". Without a record dialog nothing is recorded.
+    virtual int RunRecordDialog(LRecordTarget& target) {
+        (void)target;
+        return 0;
+    }
 };
 
 } // namespace sonetto

@@ -53,6 +53,17 @@ bool MainDialog::IsPlayerOpen() const {
     return m_player->IsOpen();
 }
 
+void MainDialog::CmPlay(bool keepPosition) {
+    if (keepPosition)
+        m_player->PlayFromCursor();
+    else
+        m_player->Play();
+}
+
+void MainDialog::CmPlaySpeed(int index) {
+    m_player->PlaySpeed(index);
+}
+
 // --- documents ---------------------------------------------------------------------------------
 
 int MainDialog::GetUntitledIdx() const {

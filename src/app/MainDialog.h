@@ -11,8 +11,9 @@
 // MainDialogLifecycle.cpp (the edit lifecycle and undo), MainDialogEdit.cpp (the edit
 // commands), MainDialogClipboard.cpp (cut, copy, paste, the system clipboard),
 // MainDialogRecent.cpp (recent files), MainDialogSave.cpp (save and save as),
-// MainDialogInput.cpp (command, key and control dispatch, window events) and MainDialogMenus.cpp
-// (the queries the window renders).
+// MainDialogInput.cpp (command, key and control dispatch, window events), MainDialogMenus.cpp
+// (the queries the window renders) and MainDialogRecord.cpp (recording). The transport commands
+// go to the player control, which LTransport.h provides.
 
 #include <cstdint>
 #include <functional>
@@ -117,6 +118,24 @@ public:
     // The zoom and display commands act on the active file window; the menu checks follow.
     void CmFileWindowCommand(int command);
     void CmHelp() { m_view.ShowHelpContents(); }
+    // The transport (LTransport.h, through the player control).
+    void CmPlay(bool keepPosition);
+    void CmPlaySpeed(int index);
+    void CmPlaySpeedNormal() { CmPlaySpeed(1); }
+    void CmPlayRepeat() { CmPlaySpeed(8); }
+    void CmStop() { m_player->Stop(); }
+    void CmStart() { m_player->GoToStart(); }
+    void CmEnd() { m_player->GoToEnd(); }
+    void CmBack() { m_player->Rewind(); }
+    void CmFwd() { m_player->FastForward(); }
+    void CmBackFwdStop() { m_player->StopWinding(); }
+    void CmScrub() { m_player->Scrub(); }
+    // Sets the output device's volume and shows it in the volume control. The control's own
+    // changes come here too; neither writes a setting.
+    void AdjustPlayVolume(int decibels) { m_player->AdjustVolume(decibels); }
+    // Records into the active document (a new one when none is open) through the record dialog,
+    // over the selection or at the cursor, as one undo step "Record".
+    void CmRecord();
     void CmHelpAbout() { m_view.ShowAbout(); }
     // A recent-file item (1050 ... 1060): stops the player and opens the slot's file.
     void OpenRecentFile(int id);

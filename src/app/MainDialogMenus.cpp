@@ -47,6 +47,9 @@ bool MainDialog::IsCommandEnabled(int id) const {
 }
 
 bool MainDialog::IsCommandChecked(int id) const {
+    // The play-speed radio items: slow, normal, fast and repeat.
+    if (id == 3003 || id == 3004 || id == 3005 || id == 3011)
+        return m_player->GetPlaySpeed() == id - 3003;
     const LSEFile* file = m_active;
     if (!file)
         return false;

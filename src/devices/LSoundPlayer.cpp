@@ -7,6 +7,7 @@
 #include "base/LTrace.h"
 #include "formats/LPCMSampleCodec.h"
 #include "stream/LSRCNull.h"
+#include "stream/LSRCPeakLimit.h"
 #include "stream/LSoundTime.h"
 
 namespace sonetto {
@@ -72,7 +73,10 @@ bool LSoundPlayer::Start(LSoundSource source) {
     Stop();
     if (!source->IsOk())
         return false;
-    m_source = source;
+    // Sources that may go beyond 16-bit full scale (documents, decoders) are limited first, so
+    // that their loud passages are turned down rather than clipped.
+    LSPPeakLimit limit(FullScale);
+    m_source = limit.OpenSource(source);
     m_channels = std::max<uint8_t>(m_source->GetChannels(), 1);
     const int32_t rate = m_source->GetSampleRate();
 

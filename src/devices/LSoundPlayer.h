@@ -44,7 +44,8 @@ public:
     ~LSoundPlayer() override;
 
     // Closes any run before (as Stop), then opens the device for the source and plays it from its
-    // current position. False, with the player closed, when the source is not usable or the device
+    // current position; a source whose peak bound lies beyond 16-bit full scale plays through the
+    // peak limiter. False, with the player closed, when the source is not usable or the device
     // cannot be opened.
     bool Start(LSoundSource source);
     // Closes the device and releases the source. Nothing happens when closed.

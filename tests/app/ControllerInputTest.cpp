@@ -162,8 +162,11 @@ TEST_F(ControllerTest, KeysRunTheirCommands) {
     EXPECT_TRUE(dialog.OnKeyDown(kKeyCtrl | 'Z', false));
     EXPECT_EQ(file.audio.GetEndSample(), 90);
     EXPECT_FALSE(dialog.OnKeyDown(kKeyCtrl | 'Q', false));
-    // Transport keys are the main window's even before the transport exists.
+    // Transport keys are the main window's even before the transport exists. F5 records (the
+    // record dialog closes without a recording here), then plays.
+    ui.recordDialog = [](LRecordTarget&) { return 0; };
     EXPECT_TRUE(dialog.OnKeyDown(vk::kF5, false));
+    EXPECT_EQ(ui.recordDialogs, 1);
     EXPECT_TRUE(dialog.OnKeyDown(vk::kSpace, false));
     EXPECT_TRUE(dialog.OnKeyDown(vk::kLeft, false));
     EXPECT_TRUE(dialog.OnKeyUp(vk::kLeft));

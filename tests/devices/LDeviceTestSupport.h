@@ -54,6 +54,27 @@ inline LTestAlsaPlugins Clocks() {
 inline constexpr int kClockDevice = 3;
 inline constexpr int kClockFile = 2;
 
+// A sink that keeps what a recording ends up holding: a seek back cuts what lies after the frame,
+// as the document writer and the file writers make it when they finish.
+class LTakeSink : public LSoundSinkBase {
+public:
+    LTakeSink(int32_t sampleRate, uint8_t channels) : LSoundSinkBase(sampleRate, channels) {}
+
+    void Write(const LSample* buffer, int32_t frames) override {
+        samples.insert(samples.end(), buffer,
+                       buffer + static_cast<ptrdiff_t>(frames) * GetChannels());
+        SetPosition(GetPosition() + frames);
+    }
+    void Seek(int32_t frame) override {
+        if (frame < 0 || frame > GetPosition())
+            return;
+        samples.resize(static_cast<size_t>(frame) * GetChannels());
+        SetPosition(frame);
+    }
+
+    std::vector<LSample> samples;
+};
+
 struct PlayerEvent {
     enum Kind { kStarted, kStopped, kCued, kPosition, kLevels } kind;
     int32_t value = 0;  // milliseconds for kPosition, the first level for kLevels

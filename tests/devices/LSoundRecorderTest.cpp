@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "LDeviceTestSupport.h"
-#include "support/LCollectSink.h"
 #include "support/LPump.h"
 #include "support/LTestAlsa.h"
 
 namespace sonetto {
 namespace {
 
-using test::LCollectSink;
 using test::LRecorderLog;
+using test::LTakeSink;
 using test::LTestAlsa;
 using test::PumpUntil;
 using test::Tone;
@@ -51,7 +50,7 @@ protected:
     LTestAlsa alsa{test::Clocks()};
     LSoundRecorder recorder;
     LRecorderLog log{recorder};
-    LRef<LCollectSink> sink{new LCollectSink(kRate, 1)};
+    LRef<LTakeSink> sink{new LTakeSink(kRate, 1)};
 
     bool StatesAre(const std::vector<Kind>& states) {
         return PumpUntil([&] { return log.States() == states; });
@@ -153,9 +152,9 @@ TEST(LSoundRecorder, RefusesAnUnusableSinkOrAMissingDevice) {
     LSoundRecorder recorder;
     LRecorderLog log(recorder);
     EXPECT_FALSE(recorder.Start(LSoundSink(), 0, -24, 0, 0));
-    EXPECT_FALSE(recorder.Start(LSoundSink(new LCollectSink(kRate, 0)), 0, -24, 0, 0));
+    EXPECT_FALSE(recorder.Start(LSoundSink(new LTakeSink(kRate, 0)), 0, -24, 0, 0));
     recorder.SetDevice(5);
-    LRef<LCollectSink> sink(new LCollectSink(kRate, 1));
+    LRef<LTakeSink> sink(new LTakeSink(kRate, 1));
     EXPECT_FALSE(recorder.Start(LSoundSink(sink), 0, -24, 0, 0));
     EXPECT_EQ(sink->GetRefCount(), 1);
     EXPECT_EQ(recorder.GetState(), LSoundRecorder::kStopped);

@@ -1,6 +1,14 @@
 #include "support/LRecordingMainView.h"
 
+#include "devices/LSoundLevels.h"
+
 namespace sonetto::test {
+
+void LRecordingMainView::ShowLevels(const LSoundLevels& levels) {
+    ++levelCount;
+    lastLevelChannels = levels.count;
+    lastLevel = levels.count ? levels.level[0] : 0;
+}
 
 bool LRecordingMainView::Refreshed(unsigned what) const {
     for (unsigned done : refreshes)

@@ -24,6 +24,9 @@ public:
     void RefreshFileWindow(LSEFile& file) override { redrawn.push_back(&file); }
     void ArrangeFileWindows(LArrange how) override { arranged.push_back(how); }
     void CloseMainWindow() override { ++closeRequests; }
+    void ShowPlayerActive(bool playing) override { playerActive.push_back(playing); }
+    void ShowLevels(const LSoundLevels& levels) override;
+    void ShowPlayVolume(int decibels) override { volumes.push_back(decibels); }
 
     // True when some refresh since the last Clear covered every bit of `what`.
     bool Refreshed(unsigned what) const;
@@ -34,6 +37,11 @@ public:
     std::vector<LSEFile*> created, destroyed, activated, redrawn;
     std::vector<LArrange> arranged;
     int closeRequests = 0;
+    std::vector<bool> playerActive; // the transport buttons' state, as shown
+    std::vector<int> volumes;       // the volume control's values, as shown
+    int levelCount = 0;             // level meter updates
+    int lastLevelChannels = 0;
+    int lastLevel = 0; // the first channel's level of the last update
 };
 
 class LMemoryClipboard : public LClipboardExchange {

@@ -94,6 +94,15 @@ bool LScriptedUserInterface::RunDialog(LDialogValues& values) {
     return true;
 }
 
+int LScriptedUserInterface::RunRecordDialog(LRecordTarget& target) {
+    ++recordDialogs;
+    if (!recordDialog) {
+        ADD_FAILURE() << "unscripted record dialog";
+        return 0;
+    }
+    return recordDialog(target);
+}
+
 std::unique_ptr<LProgressDialog> LScriptedUserInterface::CreateProgress(std::string title) {
     progressTitles.push_back(title);
     auto progress = std::make_unique<LRecordingProgress>(std::move(title), progressErrors);

@@ -6,6 +6,7 @@
 // Progress windows are headless; the script can have the next one cancelled.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,9 @@ public:
         m_saves.push_back(SaveAnswer{std::move(path), filterIndex});
     }
     void CancelSave() { m_saves.push_back(std::nullopt); }
+    // The record dialog: runs on the target (it may record into it) and gives the dialog's result.
+    // Without one, a record dialog fails the test and closes without a recording.
+    std::function<int(LRecordTarget&)> recordDialog;
     // The next progress window cancels at its n-th check (1 = the first).
     void CancelNextProgressAt(int check) { m_cancelAt.push_back(check); }
     // True when every scripted answer has been used.
@@ -50,6 +54,7 @@ public:
     std::vector<LFileDialogRequest> saveDialogs;
     std::vector<std::string> progressTitles;
     std::vector<std::string> progressErrors; // ShowError of the progress windows
+    int recordDialogs = 0;
 
     // --- LUserInterface ---
     LAnswer ShowMessage(std::string_view text, std::string_view caption, LMessageIcon icon,
@@ -58,6 +63,7 @@ public:
     bool AskSaveFile(LFileDialogRequest& request, std::string& path) override;
     bool RunDialog(LDialogValues& values) override;
     std::unique_ptr<LProgressDialog> CreateProgress(std::string title) override;
+    int RunRecordDialog(LRecordTarget& target) override;
 
 private:
     struct SaveAnswer {

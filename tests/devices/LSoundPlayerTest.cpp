@@ -80,8 +80,10 @@ TEST_F(LSoundPlayerTest, PlaysASourceToItsEndSampleExactWithNoticesInOrder) {
 
     EXPECT_EQ(alsa.Played(), pcm);
     EXPECT_FALSE(log.wrongCookie);
+    // A device that takes the sound as fast as it comes may have the position notices merge into
+    // the end's; each one that arrives is in order.
     const std::vector<PlayerEvent>& e = log.events;
-    ASSERT_GE(e.size(), 5u);
+    ASSERT_GE(e.size(), 4u);
     EXPECT_EQ(e[0].kind, PlayerEvent::kStarted);
     EXPECT_EQ(e[1].kind, PlayerEvent::kPosition);
     EXPECT_EQ(e[1].value, 0);

@@ -197,7 +197,7 @@ TEST_F(TransportTest, RewindScansBackAndResumesWhatWasGoingOn) {
     EXPECT_EQ(view.volumes.back(), 0); // "PlayVolume"
     EXPECT_TRUE(transport.IsOpen());
     EXPECT_FALSE(transport.IsCued());
-    EXPECT_LT(transport.GetPlayer().GetSource()->GetPositionSample(), 14000);
+    EXPECT_LT(file.cursor, 14000);
 
     // Fast forward from cued resumes cued.
     dialog.CmScrub();
@@ -312,9 +312,10 @@ TEST_F(RecordTest, WithoutADocumentANewOneIsRecordedInto) {
     dialog.CmRecord();
     ASSERT_NE(dialog.GetActiveFile(), nullptr);
     const LSEFile& file = *dialog.GetActiveFile();
-    // The tone with its pre-roll, and up to 50 ms after its last loud buffer.
+    // The tone with its pre-roll, and up to 50 ms after its last loud buffer (the stop compares
+    // whole milliseconds, so a few frames of a millisecond more may stay).
     EXPECT_GE(file.audio.GetEndSample(), 400 + 4000);
-    EXPECT_LE(file.audio.GetEndSample(), 400 + 4000 + 400);
+    EXPECT_LE(file.audio.GetEndSample(), 400 + 4000 + 400 + 8);
     EXPECT_EQ(file.selectionEnd, file.audio.GetEndSample());
 }
 

@@ -93,14 +93,8 @@ bool LSoundRecorder::Start(LSoundSink sink, int32_t stopDelayMilliseconds, int s
         m_go.Reset();
     else
         m_go.Set();
-    LThread::Start(LThreadPriority::kNormal);
-    m_started.Wait(1500);
-    if (GetState() == kStopped) {
-        // The thread has given up on the device and is ending; let it end before anything else.
-        StopThreadTimed(5000);
-        m_sink.Reset();
+    if (!StartCapture(1500))
         return false;
-    }
     // The state the run began in: the thread may have moved on already, and will say so.
     if (m_beganRecording)
         m_notify->EvRecorderRecording();
@@ -108,6 +102,17 @@ bool LSoundRecorder::Start(LSoundSink sink, int32_t stopDelayMilliseconds, int s
         m_notify->EvRecorderWaiting();
     m_notify->EvRecorderPosition(GetPosition());
     return true;
+}
+
+bool LSoundRecorder::StartCapture(int milliseconds) {
+    LThread::Start(LThreadPriority::kNormal);
+    m_started.Wait(milliseconds);
+    if (GetState() != kStopped)
+        return true;
+    // The thread has given up on the device and is ending; let it end before anything else.
+    StopThreadTimed(5000);
+    m_sink.Reset();
+    return false;
 }
 
 void LSoundRecorder::Stop() {
@@ -133,11 +138,7 @@ void LSoundRecorder::Restart() {
     m_state.store(kWaiting, std::memory_order_release);
     m_started.Reset();
     m_go.Set();
-    LThread::Start(LThreadPriority::kNormal);
-    m_started.Wait(700);
-    if (GetState() == kStopped) {
-        StopThreadTimed(5000);
-        m_sink.Reset();
+    if (!StartCapture(700)) {
         m_notify->EvRecorderStopped();
         return;
     }

@@ -73,6 +73,9 @@ public:
 private:
     void ThreadFunction() override; // the capture thread
     void OnNotify() override;       // EvNotify, on the owner's thread
+    // Starts the capture thread and waits up to that long for it to report; false, with the
+    // thread ended and the sink released, when the device could not be opened.
+    bool StartCapture(int milliseconds);
     void PostNotice();
     int32_t SinkMilliseconds() const;
     int32_t ToFrames(int32_t milliseconds) const;

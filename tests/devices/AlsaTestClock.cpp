@@ -14,6 +14,8 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include "AlsaTestPluginConfig.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -186,19 +188,12 @@ extern "C" {
 SND_PCM_PLUGIN_DEFINE_FUNC(sonetto_clock) {
     (void)root;
     auto* self = new TestClock;
-    snd_config_iterator_t i, next;
-    snd_config_for_each(i, next, conf) {
-        snd_config_t* entry = snd_config_iterator_entry(i);
-        const char* id = nullptr;
-        if (snd_config_get_id(entry, &id) < 0)
-            continue;
-        const std::string key = id;
-        const char* text = nullptr;
-        if ((key == "file" || key == "infile") && snd_config_get_string(entry, &text) >= 0)
-            self->path = text;
+    sonetto::test::ForEachSetting(conf, [&](const std::string& key, snd_config_t* entry) {
+        if (key == "file" || key == "infile")
+            self->path = sonetto::test::SettingText(entry);
         else if (key == "speed")
             snd_config_get_ireal(entry, &self->speed);
-    }
+    });
     if (self->speed <= 0)
         self->speed = 1;
     self->file = std::fopen(self->path.c_str(), stream == SND_PCM_STREAM_PLAYBACK ? "wb" : "rb");

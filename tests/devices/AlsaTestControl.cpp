@@ -18,6 +18,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "AlsaTestPluginConfig.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -207,12 +209,9 @@ const snd_ctl_ext_callback_t kCallbacks = {
 
 std::vector<std::string> Strings(snd_config_t* list) {
     std::vector<std::string> texts;
-    snd_config_iterator_t i, next;
-    snd_config_for_each(i, next, list) {
-        const char* text = nullptr;
-        if (snd_config_get_string(snd_config_iterator_entry(i), &text) >= 0)
-            texts.emplace_back(text);
-    }
+    sonetto::test::ForEachSetting(list, [&](const std::string&, snd_config_t* entry) {
+        texts.push_back(sonetto::test::SettingText(entry));
+    });
     return texts;
 }
 
@@ -229,21 +228,14 @@ SND_CTL_PLUGIN_DEFINE_FUNC(sonetto_test) {
     (void)root;
     auto* self = new TestControl;
     std::vector<std::string> names;
-    snd_config_iterator_t i, next;
-    snd_config_for_each(i, next, conf) {
-        snd_config_t* entry = snd_config_iterator_entry(i);
-        const char* id = nullptr;
-        if (snd_config_get_id(entry, &id) < 0)
-            continue;
-        const std::string key = id;
-        const char* text = nullptr;
-        if (key == "state" && snd_config_get_string(entry, &text) >= 0)
-            self->statePath = text;
+    sonetto::test::ForEachSetting(conf, [&](const std::string& key, snd_config_t* entry) {
+        if (key == "state")
+            self->statePath = sonetto::test::SettingText(entry);
         else if (key == "controls")
             names = Strings(entry);
         else if (key == "items")
             self->items = Strings(entry);
-    }
+    });
     for (const std::string& n : names) {
         const Kind kind = EndsWith(n, "Volume")   ? Kind::kVolume
                           : EndsWith(n, "Switch") ? Kind::kSwitch

@@ -47,28 +47,28 @@ struct Element {
     int on = -1;
 };
 
-Element Capture(const std::string& device, const std::string& name) {
+// An element's volume and switch (the first channel for capture, the right one for playback).
+Element Read(const std::string& device, const std::string& name, bool capture) {
     LAlsaMixer mixer;
     Element element;
     if (!mixer.Open(device))
         return element;
     if (snd_mixer_elem_t* e = mixer.Find(name)) {
-        snd_mixer_selem_get_capture_volume(e, SND_MIXER_SCHN_FRONT_LEFT, &element.volume);
-        snd_mixer_selem_get_capture_switch(e, SND_MIXER_SCHN_FRONT_LEFT, &element.on);
+        if (capture) {
+            snd_mixer_selem_get_capture_volume(e, SND_MIXER_SCHN_FRONT_LEFT, &element.volume);
+            snd_mixer_selem_get_capture_switch(e, SND_MIXER_SCHN_FRONT_LEFT, &element.on);
+        } else {
+            snd_mixer_selem_get_playback_volume(e, SND_MIXER_SCHN_FRONT_RIGHT, &element.volume);
+            snd_mixer_selem_get_playback_switch(e, SND_MIXER_SCHN_FRONT_RIGHT, &element.on);
+        }
     }
     return element;
 }
-
+Element Capture(const std::string& device, const std::string& name) {
+    return Read(device, name, true);
+}
 Element Playback(const std::string& device, const std::string& name) {
-    LAlsaMixer mixer;
-    Element element;
-    if (!mixer.Open(device))
-        return element;
-    if (snd_mixer_elem_t* e = mixer.Find(name)) {
-        snd_mixer_selem_get_playback_volume(e, SND_MIXER_SCHN_FRONT_RIGHT, &element.volume);
-        snd_mixer_selem_get_playback_switch(e, SND_MIXER_SCHN_FRONT_RIGHT, &element.on);
-    }
-    return element;
+    return Read(device, name, false);
 }
 
 std::string SelectedSource(const std::string& device) {

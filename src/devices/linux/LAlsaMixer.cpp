@@ -67,38 +67,51 @@ std::string LAlsaMixer::Name(snd_mixer_elem_t* element) {
     return name ? name : "";
 }
 
-void LAlsaMixer::SetPlaybackVolume(snd_mixer_elem_t* element, uint32_t volumeWord) {
+namespace {
+
+// The simple mixer's calls for one direction of an element.
+struct LVolumeCalls {
+    int (*range)(snd_mixer_elem_t*, long*, long*);
+    int (*mono)(snd_mixer_elem_t*);
+    int (*setAll)(snd_mixer_elem_t*, long);
+    int (*hasChannel)(snd_mixer_elem_t*, snd_mixer_selem_channel_id_t);
+    int (*set)(snd_mixer_elem_t*, snd_mixer_selem_channel_id_t, long);
+};
+
+constexpr LVolumeCalls kPlaybackCalls = {
+    snd_mixer_selem_get_playback_volume_range, snd_mixer_selem_is_playback_mono,
+    snd_mixer_selem_set_playback_volume_all, snd_mixer_selem_has_playback_channel,
+    snd_mixer_selem_set_playback_volume};
+constexpr LVolumeCalls kCaptureCalls = {
+    snd_mixer_selem_get_capture_volume_range, snd_mixer_selem_is_capture_mono,
+    snd_mixer_selem_set_capture_volume_all, snd_mixer_selem_has_capture_channel,
+    snd_mixer_selem_set_capture_volume};
+
+void SetVolume(const LVolumeCalls& calls, snd_mixer_elem_t* element, uint32_t volumeWord) {
     long min = 0, max = 0;
-    if (snd_mixer_selem_get_playback_volume_range(element, &min, &max) != 0)
+    if (calls.range(element, &min, &max) != 0)
         return;
     const long left = ToRaw(volumeWord & 0xFFFF, min, max);
     const long right = ToRaw(volumeWord >> 16, min, max);
-    if (left == right || snd_mixer_selem_is_playback_mono(element)) {
-        snd_mixer_selem_set_playback_volume_all(element, left);
+    if (left == right || calls.mono(element)) {
+        calls.setAll(element, left);
         return;
     }
     for (int c = 0; c <= SND_MIXER_SCHN_LAST; ++c) {
         const auto channel = static_cast<snd_mixer_selem_channel_id_t>(c);
-        if (snd_mixer_selem_has_playback_channel(element, channel))
-            snd_mixer_selem_set_playback_volume(element, channel, c == 0 ? left : right);
+        if (calls.hasChannel(element, channel))
+            calls.set(element, channel, c == 0 ? left : right);
     }
 }
 
+} // namespace
+
+void LAlsaMixer::SetPlaybackVolume(snd_mixer_elem_t* element, uint32_t volumeWord) {
+    SetVolume(kPlaybackCalls, element, volumeWord);
+}
+
 void LAlsaMixer::SetCaptureVolume(snd_mixer_elem_t* element, uint32_t volumeWord) {
-    long min = 0, max = 0;
-    if (snd_mixer_selem_get_capture_volume_range(element, &min, &max) != 0)
-        return;
-    const long left = ToRaw(volumeWord & 0xFFFF, min, max);
-    const long right = ToRaw(volumeWord >> 16, min, max);
-    if (left == right || snd_mixer_selem_is_capture_mono(element)) {
-        snd_mixer_selem_set_capture_volume_all(element, left);
-        return;
-    }
-    for (int c = 0; c <= SND_MIXER_SCHN_LAST; ++c) {
-        const auto channel = static_cast<snd_mixer_selem_channel_id_t>(c);
-        if (snd_mixer_selem_has_capture_channel(element, channel))
-            snd_mixer_selem_set_capture_volume(element, channel, c == 0 ? left : right);
-    }
+    SetVolume(kCaptureCalls, element, volumeWord);
 }
 
 uint32_t LAlsaMixer::GetPlaybackVolume(snd_mixer_elem_t* element) {

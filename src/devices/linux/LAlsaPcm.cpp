@@ -98,6 +98,13 @@ void LAlsaPcm::Close() {
     }
 }
 
+void LAlsaPcm::Drop() {
+    if (!m_pcm)
+        return;
+    snd_pcm_drop(m_pcm);
+    snd_pcm_prepare(m_pcm);
+}
+
 bool LAlsaPcm::Recover(int error) {
     if (!m_pcm)
         return false;

@@ -37,6 +37,8 @@ public:
     int PeriodMilliseconds() const { return m_periodMs; }
     int RingMilliseconds() const { return m_ringMs; }
 
+    // Stops the stream at once, dropping what its ring holds, and readies it for a new start.
+    void Drop();
     // Brings the stream back after an xrun (-EPIPE) or a suspend (-ESTRPIPE) and restarts a
     // capture stream that was running. False when the error is of another kind or recovery fails.
     bool Recover(int error);

@@ -88,6 +88,26 @@ void LWaveDevice::Shutdown() {
     m_doneSignal = nullptr;
 }
 
+LWaveResult LWaveDevice::Enqueue(LWaveHeader& header, bool& added) {
+    added = false;
+    if (!m_pcm.IsOpen())
+        return LWaveResult::kNotOpen;
+    const uint32_t flags = header.flags.load(std::memory_order_acquire);
+    if (!(flags & kWavePrepared))
+        return LWaveResult::kUnprepared;
+    if (flags & kWaveInQueue)
+        return LWaveResult::kOk;
+    header.bytesRecorded = 0;
+    header.flags.store((flags & ~static_cast<uint32_t>(kWaveDone)) | kWaveInQueue,
+                       std::memory_order_release);
+    m_queue.push_back(&header);
+    if (m_failed)
+        GiveBackAll();
+    else
+        added = true;
+    return LWaveResult::kOk;
+}
+
 void LWaveDevice::GiveBack(LWaveHeader& header) {
     const uint32_t flags = header.flags.load(std::memory_order_relaxed);
     // The release store publishes the end of the device's use of the data (and bytesRecorded).

@@ -67,6 +67,9 @@ protected:
     // True while buffers other than m_queue's are held.
     virtual bool HoldsMore() const { return false; }
 
+    // Checks the header and appends it to the queue. kOk with `added` false when it is queued
+    // already; a failed device hands it back at once.
+    LWaveResult Enqueue(LWaveHeader& header, bool& added);
     // Marks the buffer done and the done signal due.
     void GiveBack(LWaveHeader& header);
     // Sets the done signal if buffers came back since the last time.

@@ -16,26 +16,15 @@ void LWaveIn::OnOpened() {
 
 LWaveResult LWaveIn::AddBuffer(LWaveHeader& header) {
     std::lock_guard lock(m_lock);
-    if (!m_pcm.IsOpen())
-        return LWaveResult::kNotOpen;
-    const uint32_t flags = header.flags.load(std::memory_order_acquire);
-    if (!(flags & kWavePrepared))
-        return LWaveResult::kUnprepared;
-    if (flags & kWaveInQueue)
-        return LWaveResult::kOk;
-    header.bytesRecorded = 0;
-    header.flags.store((flags & ~static_cast<uint32_t>(kWaveDone)) | kWaveInQueue,
-                       std::memory_order_release);
-    m_queue.push_back(&header);
-    if (m_failed) {
-        GiveBackAll();
-    } else if (m_started) {
+    bool added = false;
+    const LWaveResult result = Enqueue(header, added);
+    if (added && m_started) {
         if (m_queue.size() == 1)
             Pump();
         WakeIfSleeping();
     }
     SignalDone();
-    return LWaveResult::kOk;
+    return result;
 }
 
 LWaveResult LWaveIn::Start() {
@@ -65,9 +54,7 @@ LWaveResult LWaveIn::Stop() {
     if (m_started) {
         // Take what has been captured already before the stream stops.
         Pump();
-        snd_pcm_drop(m_pcm.Handle());
-        snd_pcm_prepare(m_pcm.Handle());
-        m_started = false;
+        Halt();
     }
     if (m_offset > 0)
         GiveBackFront();
@@ -79,14 +66,17 @@ LWaveResult LWaveIn::Reset() {
     std::lock_guard lock(m_lock);
     if (!m_pcm.IsOpen())
         return LWaveResult::kNotOpen;
-    if (m_started) {
-        snd_pcm_drop(m_pcm.Handle());
-        snd_pcm_prepare(m_pcm.Handle());
-        m_started = false;
-    }
+    Halt();
     GiveBackAll();
     SignalDone();
     return LWaveResult::kOk;
+}
+
+void LWaveIn::Halt() {
+    if (!m_started)
+        return;
+    m_pcm.Drop();
+    m_started = false;
 }
 
 void LWaveIn::GiveBackFront() {

@@ -33,6 +33,8 @@ private:
     void GiveBackAll() override;
     // Hands back the buffer in progress with what it holds.
     void GiveBackFront();
+    // Stops capturing, when it runs.
+    void Halt();
 
     bool m_started = false;
 };

@@ -59,34 +59,22 @@ void LWaveOut::OnOpened() {
 
 LWaveResult LWaveOut::Write(LWaveHeader& header) {
     std::lock_guard lock(m_lock);
-    if (!m_pcm.IsOpen())
-        return LWaveResult::kNotOpen;
-    const uint32_t flags = header.flags.load(std::memory_order_acquire);
-    if (!(flags & kWavePrepared))
-        return LWaveResult::kUnprepared;
-    if (flags & kWaveInQueue)
-        return LWaveResult::kOk;
-    header.flags.store((flags & ~static_cast<uint32_t>(kWaveDone)) | kWaveInQueue,
-                       std::memory_order_release);
-    m_queue.push_back(&header);
-    if (m_failed) {
-        GiveBackAll();
-    } else if (m_queue.size() == 1) {
-        // Most buffers fit into the ring at once; only the rest wait for the device thread.
+    bool added = false;
+    const LWaveResult result = Enqueue(header, added);
+    // Most buffers fit into the ring at once; only the rest wait for the device thread.
+    if (added && m_queue.size() == 1)
         Pump();
-    }
     if (!m_queue.empty() || !m_written.empty())
         WakeIfSleeping();
     SignalDone();
-    return LWaveResult::kOk;
+    return result;
 }
 
 LWaveResult LWaveOut::Reset() {
     std::lock_guard lock(m_lock);
     if (!m_pcm.IsOpen())
         return LWaveResult::kNotOpen;
-    snd_pcm_drop(m_pcm.Handle());
-    snd_pcm_prepare(m_pcm.Handle());
+    m_pcm.Drop();
     GiveBackAll();
     m_framesWritten = 0;
     m_blocked = false;

@@ -138,6 +138,10 @@ constexpr LControlAction kControlActions[] = {
     {116, 17, 0, [](MainDialog& d) { d.CmBackFwdStop(); }}, // Forward released
     {117, 0, 3010, nullptr},                                // Go to end
     {118, 0, 3001, nullptr},                                // Record
+    {104, 4, 0, [](MainDialog& d) { d.EvDragScan(4); }},    // main wave view: drag scan
+    {104, 5, 0, [](MainDialog& d) { d.EvDragScan(5); }},
+    {104, 6, 0, [](MainDialog& d) { d.EvDragScan(6); }},
+    {104, 7, 0, [](MainDialog& d) { d.EvDragScan(7); }},
 };
 
 } // namespace

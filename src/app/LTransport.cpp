@@ -47,6 +47,7 @@ void LTransport::UseDeviceSetting() {
 
 void LTransport::PlaceCursor(LSEFile& file, int32_t frame) {
     file.cursor = std::clamp(frame, 0, file.audio.GetEndSample());
+    file.ShowCursor();
     m_view.RefreshFileWindow(file);
     m_view.Refresh(kRefreshDisplays);
 }

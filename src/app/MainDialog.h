@@ -170,6 +170,12 @@ public:
     void EvFileWindowActivated(LSEFile& file);
     // A file window's scroll bar moved to `frame`: the cursor and the player go there.
     void EvFileWindowScrolled(LSEFile& file, int32_t frame);
+    // The main wave view's drag-scan notices (control 104): 4 / 6 the pointer is held beyond its
+    // right / left edge, so the cursor goes to that end of the selection, the other end becomes
+    // the anchor of the keyboard selection, and fast forward / rewind scanning starts (the
+    // selection stretches with the cursor); 5 / 7 the pointer is back, and the scan and the
+    // selection mode end.
+    void EvDragScan(int code);
     // A file window's display options (vertical zoom, display mode) changed: the menu checks
     // follow.
     void EvDisplayOptionsChanged() { m_view.Refresh(kRefreshMenus); }
@@ -184,7 +190,7 @@ public:
     // The window's close request: the save-changes prompts; true when the window may close.
     bool CanClose();
     // Moves the cursor (player positions, keys); with the keyboard selection mode on, the
-    // selection follows from the anchor.
+    // selection follows from the anchor. The view follows a cursor that leaves it.
     void SetCursorPosition(int32_t frame);
 
     // --- what the window renders ---
@@ -206,6 +212,7 @@ public:
     // Plays the active document from its cursor.
     void PlayerPlay();
     bool IsPlayerOpen() const;
+    bool IsPlayerCued() const { return m_player->IsCued(); }
 
     // Adds a closed file to the recent list (settings section "Recent").
     void AddRecentFile(const std::string& path);

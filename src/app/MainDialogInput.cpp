@@ -122,7 +122,36 @@ void MainDialog::SetCursorPosition(int32_t frame) {
     file->cursor = std::clamp(frame, 0, file->audio.GetEndSample());
     if (m_selectionMode)
         file->SetSelection(m_anchor, file->cursor, file->cursor);
+    file->ShowCursor();
     RefreshActive();
+}
+
+void MainDialog::EvDragScan(int code) {
+    LSEFile* file = m_active;
+    if (!file)
+        return;
+    switch (code) {
+    case 4: // held beyond the right edge: the selection grows forward as the scan goes
+    case 6: // beyond the left edge: backward
+    {
+        const bool forward = code == 4;
+        m_anchor = forward ? file->selectionStart : file->selectionEnd;
+        m_selectionMode = true;
+        SetCursorPosition(forward ? file->selectionEnd : file->selectionStart);
+        if (forward)
+            CmFwd();
+        else
+            CmBack();
+        break;
+    }
+    case 5:
+    case 7:
+        CmBackFwdStop();
+        m_selectionMode = false;
+        break;
+    default:
+        break;
+    }
 }
 
 void MainDialog::EvSelectionFinal(LSEFile& file, int32_t selectionStart, int32_t selectionEnd,

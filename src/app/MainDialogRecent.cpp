@@ -42,11 +42,18 @@ void WriteSlot(int slot, const std::string* path, int64_t date) {
 }
 
 // A path of 25 characters or more is shown as its first three characters, three dots, a
-// separator and the file name.
+// separator and the file name. A "&" of the path is doubled, so that the menu shows it rather
+// than taking it for the mark of the item's key.
 std::string MenuPath(const std::string& path) {
-    if (path.size() < 25)
-        return path;
-    return path.substr(0, 3) + ".../" + std::string(LPathFileName(path));
+    const std::string shown =
+        path.size() < 25 ? path : path.substr(0, 3) + ".../" + std::string(LPathFileName(path));
+    std::string escaped;
+    for (const char c : shown) {
+        if (c == '&')
+            escaped += '&';
+        escaped += c;
+    }
+    return escaped;
 }
 
 } // namespace

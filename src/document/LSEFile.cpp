@@ -35,6 +35,19 @@ void LSEFile::ShowWhole() {
     viewEnd = audio.GetEndSample();
 }
 
+void LSEFile::ShowCursor() {
+    const int32_t length = viewEnd - viewStart;
+    if (length <= 0)
+        return;
+    if (cursor > viewEnd) {
+        viewEnd = cursor;
+        viewStart = cursor - length;
+    } else if (cursor < viewStart) {
+        viewStart = cursor;
+        viewEnd = cursor + length;
+    }
+}
+
 void LSEFile::RecordUndo(std::string_view name) {
     m_undoIndex = (m_undoIndex + 1) % kUndoEntries;
     LSEUndoEntry& entry = m_undo[m_undoIndex];

@@ -65,6 +65,10 @@ public:
     void ClampSelection();
     // The view covers the whole document.
     void ShowWhole();
+    // The view moves, keeping its length, just far enough to show the cursor: a cursor past the
+    // view's end becomes the new end, one before its start the new start. A cursor inside the
+    // view, or an empty view, leaves it as it is.
+    void ShowCursor();
 
     // Saves an undo entry for the change called `name` in the next ring position and marks the
     // document dirty.

@@ -1,5 +1,7 @@
 // The controller's documents: New File, Open, loading, Close, Close All and Exit with the
 // save-changes prompt, untitled numbering and the recent-file list.
+#include <algorithm>
+
 #include "ControllerFixture.h"
 #include "app/LSettingKeys.h"
 #include "formats/LWaveFile.h"
@@ -299,6 +301,18 @@ TEST_F(ControllerTest, RecentLabelsShortenLongPathsAndOpenTheirFile) {
     EXPECT_GE(player.stops, 1);
     EXPECT_TRUE(dialog.IsCommandEnabled(1050));
     EXPECT_FALSE(dialog.IsCommandEnabled(1051));
+}
+
+TEST_F(ControllerTest, RecentLabelsShowAnAmpersandOfThePath) {
+    // Doubled, in a whole path and in a shortened one, so that the menu shows it rather than
+    // taking it for the mark of the item's key.
+    dialog.AddRecentFile("/m/rock & roll.wav");
+    dialog.AddRecentFile("/music/a long folder/R&B.wav");
+    std::vector<std::string> labels;
+    for (const LRecentMenuItem& item : dialog.GetRecentMenuItems())
+        labels.push_back(item.label.substr(3));
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ(labels, (std::vector<std::string>{"/m/rock && roll.wav", "/mu.../R&&B.wav"}));
 }
 
 TEST_F(ControllerTest, DroppedFilesOpenAsFromTheRecentList) {

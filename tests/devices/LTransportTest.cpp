@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+
 #include "LDeviceTestSupport.h"
 #include "app/LKeyTable.h"
 #include "app/LSettingKeys.h"
@@ -260,7 +263,10 @@ TEST_F(RecordTest, ARecordingReplacesTheSelectionAsOneUndoStep) {
     const std::vector<LSample> take(1500, 7 * 16);
     ui.recordDialog = [&](LRecordTarget& target) {
         EXPECT_EQ(target.GetSampleRate(), kRate);
-        LSoundSink sink = target.GetSink(0);
+        EXPECT_EQ(target.GetStartFrame(), 1000);
+        EXPECT_EQ(target.GetStartPosition(), 125);
+        EXPECT_EQ(target.GetName(), "Untitled 1");
+        LSoundSink sink = target.GetSink(target.GetStartPosition());
         sink->Write(take.data(), 1500);
         return 1;
     };
@@ -280,12 +286,96 @@ TEST_F(RecordTest, ARecordingReplacesTheSelectionAsOneUndoStep) {
     EXPECT_EQ(file.GetUndoName(), "Record");
     dialog.CmUndo();
     EXPECT_EQ(test::ReadDocument(file.audio), test::ToSamples(pcm));
+}
 
-    // Closed without a recording, nothing changes.
-    ui.recordDialog = [](LRecordTarget&) { return 0; };
-    dialog.CmRecord();
-    EXPECT_FALSE(file.CanUndo());
-    EXPECT_EQ(file.audio.GetEndSample(), 4000);
+// What the document becomes for what the dialog did: only a take changes it, and only from where
+// the earliest take began; the dialog's own copy of the document before that is never pasted.
+TEST_F(RecordTest, OnlyWhatWasRecordedGoesIntoTheDocument) {
+    using Dialog = std::function<int(LRecordTarget&)>;
+    const auto write = [](LRecordTarget& target, int32_t ms, int32_t frames, LSample value) {
+        const std::vector<LSample> take(static_cast<size_t>(frames), value * 16);
+        target.GetSink(ms)->Write(take.data(), frames);
+    };
+    struct Case {
+        const char* what;
+        bool selection; // [1000, 3000), else the cursor at 1000
+        Dialog run;
+        // The expected document as pieces: (-1, from, to) the document's frames, (v, n, 0) n
+        // frames of the value v.
+        std::vector<std::array<int32_t, 3>> pieces;
+    } cases[] = {
+        {"closed with a recording that never began", true, [](LRecordTarget&) { return 1; }, {}},
+        {"only played, then Record Next",
+         true,
+         [](LRecordTarget& t) {
+             t.GetSource();
+             return 2;
+         },
+         {}},
+        {"a take that got no frames",
+         true,
+         [](LRecordTarget& t) {
+             t.GetSink(t.GetStartPosition());
+             return 1;
+         },
+         {}},
+        {"a take, then played back",
+         true,
+         [&](LRecordTarget& t) {
+             write(t, t.GetStartPosition(), 1500, 7);
+             t.GetSource();
+             return 1;
+         },
+         {{-1, 0, 1000}, {7, 1500, 0}, {-1, 3000, 4000}}},
+        {"a take at the cursor, then played back",
+         false,
+         [&](LRecordTarget& t) {
+             write(t, t.GetStartPosition(), 600, 7);
+             t.GetSource();
+             return 1;
+         },
+         {{-1, 0, 1000}, {7, 600, 0}, {-1, 1000, 4000}}},
+        {"restarted from the start",
+         true,
+         [&](LRecordTarget& t) {
+             write(t, t.GetStartPosition(), 1500, 7);
+             write(t, 0, 500, 9);
+             return 1;
+         },
+         {{9, 500, 0}, {-1, 3000, 4000}}},
+        {"recorded on from within the take",
+         true,
+         [&](LRecordTarget& t) {
+             write(t, t.GetStartPosition(), 1500, 7);
+             write(t, t.GetStartPosition() + 100, 300, 9);
+             return 2;
+         },
+         {{-1, 0, 1000}, {7, 800, 0}, {9, 300, 0}, {-1, 3000, 4000}}},
+    };
+    for (const Case& c : cases) {
+        LSEFile& file = Document(4000);
+        if (c.selection)
+            file.SetSelection(1000, 3000, 1000);
+        else
+            file.SetSelection(0, 0, 1000);
+        ui.recordDialog = c.run;
+        dialog.CmRecord();
+        std::vector<LSample> expected;
+        for (const auto& [value, a, b] : c.pieces) {
+            if (value < 0)
+                for (int32_t i = a; i < b; ++i)
+                    expected.push_back(pcm[static_cast<size_t>(i)] * 16);
+            else
+                expected.insert(expected.end(), static_cast<size_t>(a), value * 16);
+        }
+        if (c.pieces.empty()) {
+            EXPECT_FALSE(file.CanUndo()) << c.what;
+            expected = test::ToSamples(pcm);
+        } else {
+            EXPECT_EQ(file.GetUndoName(), "Record") << c.what;
+        }
+        EXPECT_EQ(test::ReadDocument(file.audio), expected) << c.what;
+    }
 }
 
 TEST_F(RecordTest, WithoutADocumentANewOneIsRecordedInto) {

@@ -91,5 +91,26 @@ TEST(SEFileNames, DisplayNameAndSelection) {
     EXPECT_FALSE(file.HasSelection());
 }
 
+TEST(SEFileView, TheViewFollowsACursorThatLeavesIt) {
+    struct Case {
+        int32_t viewStart, viewEnd, cursor, start, end;
+    } cases[] = {
+        {1000, 2000, 1500, 1000, 2000}, // inside: the view stays
+        {1000, 2000, 2000, 1000, 2000}, // at the end is still shown
+        {1000, 2000, 2600, 1600, 2600}, // past the end: the cursor becomes the end
+        {1000, 2000, 400, 400, 1400},   // before the start: it becomes the start
+        {0, 0, 300, 0, 0},              // an empty view stays empty
+    };
+    for (const Case& c : cases) {
+        LSEFile file;
+        file.viewStart = c.viewStart;
+        file.viewEnd = c.viewEnd;
+        file.cursor = c.cursor;
+        file.ShowCursor();
+        EXPECT_EQ(file.viewStart, c.start) << c.cursor;
+        EXPECT_EQ(file.viewEnd, c.end) << c.cursor;
+    }
+}
+
 } // namespace
 } // namespace sonetto

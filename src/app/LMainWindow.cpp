@@ -38,25 +38,12 @@
 #include "app/LSettingKeys.h"
 #include "app/LSettings.h"
 #include "app/LSplashWindow.h"
+#include "app/LTransportButtons.h"
 #include "views/LDBDisplay.h"
 #include "views/LDBEdit.h"
 
 namespace sonetto {
 namespace {
-
-struct ButtonSpec {
-    int id;
-    const char* image;
-    const char* tooltip;
-    bool check; // shows the transport state
-};
-
-constexpr ButtonSpec kTransport[] = {
-    {111, "PlayBitmap", "Play (F9)", true},       {112, "ScrubBitmap", "Scrub (Space)", true},
-    {113, "StopBitmap", "Stop (Esc)", true},      {114, "StartBitmap", "Go to Start (Home)", false},
-    {115, "RewindBitmap", "Rewind (<-)", false},  {116, "ForwardBitmap", "Forward (->)", false},
-    {117, "EndBitmap", "Go to End (End)", false}, {118, "RecordBitmap", "Record (F8)", false},
-};
 
 struct ToolSpec {
     int id;
@@ -177,38 +164,15 @@ void LMainWindow::BuildControls() {
 
     auto* row = new QHBoxLayout;
     row->setSpacing(2);
-    for (const ButtonSpec& spec : kTransport) {
-        auto* button = new QToolButton(central);
-        button->setObjectName(QString("id%1").arg(spec.id));
-        button->setIcon(LArtwork(spec.image));
-        button->setIconSize(QSize(22, 22));
-        button->setToolTip(spec.tooltip);
-        button->setCheckable(spec.check);
-        button->setAutoRaise(false);
-        button->setFocusPolicy(Qt::NoFocus);
-        const int id = spec.id;
-        if (id == 115 || id == 116) {
-            // Hold buttons: one notice when pressed, one when let go.
-            connect(button, &QToolButton::pressed, this, [this, id] {
-                if (onControl)
-                    onControl(id, kNotifyHoldDown);
-            });
-            connect(button, &QToolButton::released, this, [this, id] {
-                if (onControl)
-                    onControl(id, kNotifyHoldUp);
-            });
-        } else {
-            connect(button, &QToolButton::clicked, this, [this, id, button, check = spec.check] {
-                // The check shows the transport state, which only the controller sets.
-                if (check)
-                    button->setChecked(!button->isChecked());
-                if (onControl)
-                    onControl(id, kNotifyClicked);
-            });
-        }
-        m_buttons.push_back(button);
+    const auto notify = [this](int id, int code) {
+        if (onControl)
+            onControl(id, code);
+    };
+    for (const LTransportButton& spec : kTransportButtons)
+        m_buttons.push_back(LMakeTransportButton(central, spec, notify));
+    m_buttons.push_back(LMakeTransportButton(central, kRecordButton, notify));
+    for (QToolButton* button : m_buttons)
         row->addWidget(button);
-    }
     for (size_t i = 0; i < std::size(kTimes); ++i) {
         auto* label = new QLabel(central);
         label->setObjectName(QString("id%1").arg(kTimes[i].id));

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include "app/LMainMenu.h"
+#include "app/LTransportButtons.h"
 
 class QLabel;
 class QMdiArea;
@@ -29,10 +30,8 @@ namespace sonetto {
 class LDBDisplay;
 class LDBEdit;
 
-// Notification codes of the main window's own controls.
-inline constexpr int kNotifyClicked = 0;
-inline constexpr int kNotifyHoldDown = 16;
-inline constexpr int kNotifyHoldUp = 17;
+// Notification codes of the main window's own controls (besides the buttons' of
+// LTransportButtons.h).
 inline constexpr int kNotifyChange = 0x300; // EN_CHANGE
 
 // The rectangle a stored placement gets on a desktop: no larger than the desktop and lying fully

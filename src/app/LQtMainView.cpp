@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QTimer>
 
+#include <algorithm>
 #include <variant>
 
 #include "app/LArtwork.h"
@@ -14,9 +15,16 @@
 #include "app/LMainWindow.h"
 #include "app/LSingleInstance.h"
 #include "app/LSmallDialogs.h"
+#include "app/LTransport.h"
 #include "app/MainDialog.h"
 #include "base/LTrace.h"
+#include "devices/LRecordTarget.h"
+#include "devices/LSoundLevels.h"
 #include "stream/LSoundTime.h"
+#include "views/LDBDisplay.h"
+#include "views/LDBEdit.h"
+#include "views/LPreviewSoundPlayer.h"
+#include "views/LRecordDlg.h"
 #include "views/LSEFileWindow.h"
 
 namespace sonetto {
@@ -106,7 +114,13 @@ LQtMainView::LQtMainView()
         return true;
     };
     w.onOpenRecent = [this](int id) { m_controller->ExecuteCommand(id); };
-    w.onControl = [this](int control, int code) { m_controller->OnControl(control, code); };
+    w.onControl = [this](int control, int code) {
+        // The volume control's own changes set the output volume.
+        if (control == 102 && code == kNotifyChange)
+            m_controller->AdjustPlayVolume(m_window->Volume()->Value());
+        else
+            m_controller->OnControl(control, code);
+    };
     w.onKeyDown = [this](uint32_t code) { return m_controller->OnKeyDown(code, false); };
     w.onKeyUp = [this](uint32_t key) { return m_controller->OnKeyUp(key); };
     w.onDropFiles = [this](const std::vector<std::string>& paths) {
@@ -118,11 +132,14 @@ LQtMainView::LQtMainView()
         if (file && !m_activating && file != m_controller->GetActiveFile())
             m_controller->EvFileWindowActivated(*file);
     });
+    m_transport = std::make_unique<LTransport>(*m_controller, *this, *this);
     Refresh(kRefreshAll);
 }
 
 LQtMainView::~LQtMainView() {
-    // The documents go with the controller; their windows stop drawing first.
+    // The player goes first, then the documents with the controller; their windows stop drawing
+    // before that.
+    m_transport.reset();
     for (auto& [file, sub] : m_windows)
         if (auto* window = qobject_cast<LSEFileWindow*>(sub->widget()))
             window->StopViews();
@@ -176,6 +193,7 @@ void LQtMainView::Refresh(unsigned what) {
         if (const LSEFile* file = c.GetActiveFile())
             if (LSEFileWindow* window = FileWindow(*file))
                 window->EnableWavDisplayOptions();
+        ShowTransportState();
     }
     if (what & kRefreshRecent) {
         std::vector<LMainWindow::RecentItem> items;
@@ -300,6 +318,24 @@ void LQtMainView::CloseMainWindow() {
     m_window->close();
 }
 
+void LQtMainView::ShowTransportState() {
+    const bool open = m_controller->IsPlayerOpen();
+    const bool cued = m_controller->IsPlayerCued();
+    m_window->SetTransportState(open && !cued, cued, !open);
+}
+
+void LQtMainView::ShowPlayerActive(bool) {
+    ShowTransportState();
+}
+
+void LQtMainView::ShowLevels(const LSoundLevels& levels) {
+    m_window->LevelMeter()->SetLevels({levels.level, levels.level + levels.count});
+}
+
+void LQtMainView::ShowPlayVolume(int decibels) {
+    m_window->Volume()->SetValue(decibels);
+}
+
 LAnswer LQtMainView::ShowMessage(std::string_view text, std::string_view caption, LMessageIcon icon,
                                  LMessageButtons buttons) {
     switch (m_ui.ShowMessage(text, caption, QtIcon(icon), QtButtons(buttons))) {
@@ -360,9 +396,19 @@ bool LQtMainView::RunDialog(LDialogValues& values) {
                 v.sampleRate = dialog.SampleRate();
                 return true;
             } else if constexpr (std::is_same_v<T, LSelectRegionValues>) {
-                // The preview needs the player, which the transport brings.
+                // The preview plays the typed range of the document's copy on its own player,
+                // which outlives the dialog.
+                LPreviewSoundPlayer player;
+                const LCutListAudio& document = v.document;
+                const auto openRange = [&document](int32_t start, int32_t end) {
+                    const int32_t length = document.GetEndSample();
+                    LCutListAudio range;
+                    document.EfCopy(std::clamp(start, 0, length), std::clamp(end, 0, length),
+                                    range);
+                    return range.OpenSource();
+                };
                 LSelectRegionDlg dialog(owner, v.sampleRate, FramesOf(v.start, v.sampleRate),
-                                        FramesOf(v.end, v.sampleRate));
+                                        FramesOf(v.end, v.sampleRate), &player, openRange);
                 dialog.SetTexts(QString::fromStdString(v.start), QString::fromStdString(v.end));
                 if (dialog.exec() != QDialog::Accepted)
                     return false;
@@ -378,6 +424,18 @@ bool LQtMainView::RunDialog(LDialogValues& values) {
 
 std::unique_ptr<LProgressDialog> LQtMainView::CreateProgress(std::string title) {
     return std::make_unique<LQtProgressDialog>(std::move(title));
+}
+
+int LQtMainView::RunRecordDialog(LRecordTarget& target) {
+    int result = 0;
+    {
+        LRecordDlg dialog(m_window.get(), target);
+        result = dialog.exec();
+    }
+    // The dialog set the output volume of its playback device its own way: the main window's
+    // volume holds again.
+    m_controller->AdjustPlayVolume(m_window->Volume()->Value());
+    return result;
 }
 
 } // namespace sonetto

@@ -2,7 +2,9 @@
 // The editor's screen: the main window and its file windows as the view of the application
 // controller. It implements the controller's three seams (the main view, the user interface and
 // the desktop clipboard) with the Qt windows, dialogs and clipboard, and hands every command,
-// key, control notice, mouse selection and dropped file of the windows to the controller.
+// key, control notice, mouse selection and dropped file of the windows to the controller. Its
+// transport (LTransport) plays the active document and shows the player's state, levels and
+// volume on the main window's controls.
 
 #include <cstdint>
 #include <map>
@@ -23,6 +25,7 @@ namespace sonetto {
 
 class LMainWindow;
 class LSEFileWindow;
+class LTransport;
 class MainDialog;
 
 class LQtMainView final : public LMainView, public LUserInterface, public LClipboardExchange {
@@ -55,6 +58,9 @@ public:
     void ShowHelpContents() override;
     void ShowAbout() override;
     void CloseMainWindow() override;
+    void ShowPlayerActive(bool playing) override;
+    void ShowLevels(const LSoundLevels& levels) override;
+    void ShowPlayVolume(int decibels) override;
     LProgressOwner* GetProgressOwner() override { return &m_progressOwner; }
 
     // LUserInterface
@@ -64,6 +70,7 @@ public:
     bool AskSaveFile(LFileDialogRequest& request, std::string& path) override;
     bool RunDialog(LDialogValues& values) override;
     std::unique_ptr<LProgressDialog> CreateProgress(std::string title) override;
+    int RunRecordDialog(LRecordTarget& target) override;
 
     // LClipboardExchange
     void AnnounceWave() override { m_clipboard.AnnounceWave(); }
@@ -72,12 +79,16 @@ public:
 private:
     LSEFile* FileOf(QMdiSubWindow* window) const;
     void Connect(LSEFileWindow& window, LSEFile& file);
+    // Play checked while playing, Scrub while cued, Stop while the player is closed.
+    void ShowTransportState();
 
     std::unique_ptr<LMainWindow> m_window;
     LQtUserInterface m_ui;
     LQtProgressOwner m_progressOwner;
     LQtClipboard m_clipboard;
     std::unique_ptr<MainDialog> m_controller;
+    // Made after the controller and gone before it: it installs itself as the controller's player.
+    std::unique_ptr<LTransport> m_transport;
     std::map<const LSEFile*, QMdiSubWindow*> m_windows;
     bool m_closing = false;
     bool m_activating = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/LProgressDialog.h"
+#include "document/LCutListAudio.h"
 #include "formats/LEncoderSettings.h"
 #include "formats/LRawSettings.h"
 #include "formats/LWaveFormat.h"
@@ -77,12 +78,13 @@ struct LConvertSampleRateValues {
     int32_t sampleRate = 44100;
 };
 // "Select Region": "Region Start" and "Region End" in the standard time form. The window's
-// Preview button plays the range through the player once that exists.
+// Preview button plays the typed range of the document's copy on a player of its own.
 struct LSelectRegionValues {
     static constexpr LDialogId kId = LDialogId::SelectRegion;
     std::string start;
     std::string end;
     int32_t sampleRate = 44100; // of the document, for a preview
+    LCutListAudio document;     // a copy of the document (its segments), for the preview
 };
 
 // "Codec Settings" (template "LRawDlg", LRawSettingsDialog) for the raw or VOX settings of a

@@ -110,10 +110,12 @@ void MainDialog::CmSelectRegion() {
     LSEFile* file = m_active;
     if (!file)
         return;
+    // The dialog's preview plays on a player of its own.
+    PlayerStop();
     const int32_t rate = file->audio.GetSampleRate();
-    LDialogValues values =
-        LSelectRegionValues{LSoundTime(MillisecondsOf(file->selectionStart, rate)).GetText(),
-                            LSoundTime(MillisecondsOf(file->selectionEnd, rate)).GetText(), rate};
+    LDialogValues values = LSelectRegionValues{
+        LSoundTime(MillisecondsOf(file->selectionStart, rate)).GetText(),
+        LSoundTime(MillisecondsOf(file->selectionEnd, rate)).GetText(), rate, file->audio};
     if (!m_ui.RunDialog(values))
         return;
     const auto& chosen = std::get<LSelectRegionValues>(values);

@@ -354,11 +354,13 @@ TEST_F(EditTest, SelectionCommands) {
     EXPECT_EQ(file.selectionStart, 1000);
     EXPECT_EQ(file.selectionEnd, 88200);
 
-    ui.AnswerDialog(LSelectRegionValues{"0:00:01", "0:00:00.5", 44100});
+    ui.AnswerDialog(LSelectRegionValues{"0:00:01", "0:00:00.5", 44100, {}});
     dialog.ExecuteCommand(2027);
     const auto& shown = std::get<LSelectRegionValues>(ui.dialogs.at(0));
     EXPECT_EQ(shown.start, "0:00:00.02");
     EXPECT_EQ(shown.end, "0:00:02.00");
+    // The preview's copy of the document.
+    EXPECT_EQ(shown.document.GetEndSample(), 88200);
     EXPECT_EQ(file.selectionStart, 22050);
     EXPECT_EQ(file.selectionEnd, 44100);
     ui.CancelDialog(LDialogId::SelectRegion);

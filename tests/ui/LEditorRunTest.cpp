@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/LTempDir.h"
+#include "support/LTestAlsa.h"
 #include "support/LXvfb.h"
 
 namespace sonetto {
@@ -79,6 +80,8 @@ protected:
     } x;
     LTempDir home;
     LEnvironment env;
+    // The editor's sound devices (it plays after edits): the tests' own ALSA configuration.
+    test::LTestAlsa alsa;
 };
 
 TEST_F(EditorRun, StartsUnderXvfbAndASecondStartHandsItsFileOver) {

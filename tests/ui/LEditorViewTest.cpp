@@ -21,6 +21,7 @@
 #include "document/LSEFile.h"
 #include "support/LCutTankFolder.h"
 #include "support/LTempSettings.h"
+#include "support/LTestAlsa.h"
 #include "support/LWavBuilder.h"
 #include "views/LSEFileWindow.h"
 #include "views/LSEWaveWindow.h"
@@ -28,11 +29,13 @@
 namespace sonetto {
 namespace {
 
+// The editor plays after edits: the test's own sound devices take what it plays.
 class EditorView : public ::testing::Test {
 protected:
     test::LUiAppFirst app;
     test::LTempSettings settings;
     test::LCutTankFolder tank;
+    test::LTestAlsa alsa;
 };
 
 // Peaks that stay the same within each 256-frame block, in both channels.

@@ -15,9 +15,6 @@ namespace sonetto {
 
 namespace {
 
-// Rewinding and fast forwarding speed up from their first to their last speed over this time.
-constexpr int32_t kWindingRamp = 8000;
-
 int32_t OutputDevice() {
     return SettingsRead(keys::Settings::kSoundOutDevice) - 1;
 }
@@ -155,10 +152,7 @@ void LTransport::StartWinding(bool backwards) {
     }
     LSoundSource source = file->audio.OpenSource();
     source->Seek(file->cursor);
-    const double initial = backwards ? (wasCued ? -0.1 : -0.5) : (wasCued ? 0.1 : 1.5);
-    const double last = backwards ? (wasCued ? -3.0 : -7.0) : (wasCued ? 3.0 : 7.0);
-    LSPScanPlay scan(initial, last, kWindingRamp);
-    source = scan.OpenSource(source);
+    source = LWindingScan(backwards, wasCued).OpenSource(source);
     UseDeviceSetting();
     if (SettingsRead(keys::Settings::kReduceVolWhenRewind))
         AdjustPlayVolume(-8);

@@ -159,4 +159,11 @@ void LSRCScanPlay::Read(LSample* buffer, int32_t frames) {
     }
 }
 
+LSPScanPlay LWindingScan(bool backwards, bool fromCued) {
+    constexpr int32_t kRamp = 8000;
+    if (backwards)
+        return fromCued ? LSPScanPlay(-0.1, -3.0, kRamp) : LSPScanPlay(-0.5, -7.0, kRamp);
+    return fromCued ? LSPScanPlay(0.1, 3.0, kRamp) : LSPScanPlay(1.5, 7.0, kRamp);
+}
+
 } // namespace sonetto

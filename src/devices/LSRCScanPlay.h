@@ -82,4 +82,8 @@ private:
     int32_t m_ramp;
 };
 
+// The scan of rewinding (backwards) or fast forwarding: from a cued player it starts slower and
+// ends slower than from a playing or closed one, and it speeds up over eight seconds.
+LSPScanPlay LWindingScan(bool backwards, bool fromCued);
+
 } // namespace sonetto

@@ -29,9 +29,6 @@
 namespace sonetto {
 namespace {
 
-// Scans speed up from their first to their last speed over this time, as the main window's.
-constexpr int32_t kWindingRamp = 8000;
-
 bool TakesTyping(const QWidget* widget) {
     if (!widget)
         return false;
@@ -51,12 +48,8 @@ LPlayerBaseDlg::LPlayerBaseDlg(QWidget* parent, LPlayerOwner& owner)
     m_name->setObjectName("id120");
     m_settings = new QGridLayout;
 
-    m_playDevice = new QComboBox(this);
-    m_playDevice->setObjectName("id107");
-    for (const std::string& text : LSoundPlayDevice::GetTexts())
-        m_playDevice->addItem(QString::fromStdString(text));
-    m_playDevice->setCurrentIndex(
-        std::clamp(SettingsRead(keys::Player::kDevice), 0, m_playDevice->count() - 1));
+    m_playDevice =
+        MakeDeviceList("id107", LSoundPlayDevice::GetTexts(), SettingsRead(keys::Player::kDevice));
     m_playVolume = new LDBEdit(this);
     m_playVolume->setObjectName("id108");
     m_playVolume->setToolTip("Playback Volume");
@@ -133,6 +126,17 @@ LPlayerBaseDlg::~LPlayerBaseDlg() {
     qApp->removeEventFilter(this);
     m_player.SetNotify(nullptr);
     m_player.Stop();
+}
+
+QComboBox* LPlayerBaseDlg::MakeDeviceList(const char* name, const std::vector<std::string>& texts,
+                                          int setting) {
+    auto* list = new QComboBox(this);
+    list->setObjectName(name);
+    for (const std::string& text : texts)
+        list->addItem(QString::fromStdString(text));
+    // A stored device that is gone selects the last one there is.
+    list->setCurrentIndex(std::clamp(setting, 0, list->count() - 1));
+    return list;
 }
 
 QToolButton* LPlayerBaseDlg::Button(int id) const {
@@ -245,10 +249,7 @@ void LPlayerBaseDlg::StartWinding(bool backwards) {
     if (backwards)
         m_position = std::max(m_position - (wasCued ? m_rate / 10 : m_rate / 5), 0);
     source->Seek(m_position);
-    const double initial = backwards ? (wasCued ? -0.1 : -0.5) : (wasCued ? 0.1 : 1.5);
-    const double last = backwards ? (wasCued ? -3.0 : -7.0) : (wasCued ? 3.0 : 7.0);
-    LSPScanPlay scan(initial, last, kWindingRamp);
-    StartPlayer(scan.OpenSource(source));
+    StartPlayer(LWindingScan(backwards, wasCued).OpenSource(source));
     (backwards ? m_rewinding : m_fastForwarding) = true;
 }
 

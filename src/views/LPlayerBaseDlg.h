@@ -20,6 +20,8 @@
 // buttons to the front of the transport row.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include <QDialog>
 
@@ -99,6 +101,8 @@ protected:
     int32_t Milliseconds(int32_t frame) const;
     int32_t Frames(int32_t milliseconds) const;
 
+    // A device list (the default device first) of the dialog, with the stored device selected.
+    QComboBox* MakeDeviceList(const char* name, const std::vector<std::string>& texts, int setting);
     QGridLayout* SettingsGrid() const { return m_settings; }
     QHBoxLayout* ButtonRow() const { return m_buttonRow; }
     LPlayerOwner& Owner() const { return m_owner; }

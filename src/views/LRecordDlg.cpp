@@ -48,12 +48,8 @@ LRecordDlg::LRecordDlg(QWidget* parent, LRecordTarget& target)
     setWindowTitle("Record Control");
     m_recorder.SetNotify(this);
 
-    m_device = new QComboBox(this);
-    m_device->setObjectName("id100");
-    for (const std::string& text : LSoundRecordDevice::GetTexts())
-        m_device->addItem(QString::fromStdString(text));
-    m_device->setCurrentIndex(
-        std::clamp(SettingsRead(keys::Recorder::kDevice), 0, m_device->count() - 1));
+    m_device = MakeDeviceList("id100", LSoundRecordDevice::GetTexts(),
+                              SettingsRead(keys::Recorder::kDevice));
     m_line = new QComboBox(this);
     m_line->setObjectName("id101");
     m_volume = new LDBEdit(this);

@@ -160,10 +160,15 @@ TEST_F(EditorRun, OpensSelectsCutsUndoesAndSavesAWaveFile) {
                          &id),
               0);
     id = id.substr(0, id.find('\n'));
-    usleep(700000); // the drawing threads fill their columns
+    // The drawing threads fill their columns in the background: look until the waveform shows.
     const std::string shot = home.File("opened.png");
-    ASSERT_EQ(RunProgram({"import", "-display", x.Display(), "-window", "root", shot}), 0);
-    EXPECT_GT(CountColour(shot, 102, 255, 102), 5000) << "no waveform on the screen";
+    long drawn = 0;
+    for (int tries = 0; tries < 40 && drawn <= 5000; ++tries) {
+        usleep(250000);
+        ASSERT_EQ(RunProgram({"import", "-display", x.Display(), "-window", "root", shot}), 0);
+        drawn = CountColour(shot, 102, 255, 102);
+    }
+    EXPECT_GT(drawn, 5000) << "no waveform on the screen";
 
     std::string geometry;
     ASSERT_EQ(RunProgram({"xdotool", "getwindowgeometry", id}, &geometry), 0);
@@ -184,17 +189,26 @@ TEST_F(EditorRun, OpensSelectsCutsUndoesAndSavesAWaveFile) {
     xdo({"mousemove", "--window", id, std::to_string(w * 5 / 10), y});
     xdo({"mouseup", "1"});
     xdo({"key", "ctrl+x"});
+    // Keys typed before a dialog has the focus would go to the main window, so each step waits
+    // for its dialog to be shown (a loaded machine may take seconds to open one).
+    const auto waitForWindow = [&](const std::string& title) {
+        EXPECT_EQ(RunProgram({"timeout", "30", "xdotool", "search", "--sync", "--onlyvisible",
+                              "--name", title}),
+                  0)
+            << title;
+        usleep(200000);
+    };
     const auto saveAs = [&](const std::string& path) {
         xdo({"key", "alt+f"});
         xdo({"key", "a"});
-        usleep(500000);
+        waitForWindow("^Save Audio File As$");
         xdo({"type", "--delay", "5", path});
         xdo({"key", "Return"});
         // A ".wav" save asks for the file's format next: OK takes the one offered (16-bit PCM of
         // the document).
-        if (!WaitForFile(path, 1500))
-            xdo({"key", "Return"});
-        EXPECT_TRUE(WaitForFile(path, 10000)) << path;
+        waitForWindow("^Select Wave File Format$");
+        xdo({"key", "Return"});
+        EXPECT_TRUE(WaitForFile(path, 30000)) << path;
         usleep(300000);
     };
     const std::string cut = home.File("cut.wav");

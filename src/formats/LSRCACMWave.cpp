@@ -169,7 +169,9 @@ void LSRCACMWave::Seek(int32_t frame) {
             m_decoder->StartAt(offset, m_position);
             if (m_scratch.empty())
                 m_scratch.resize(static_cast<size_t>(kBlockFrames) * GetChannels());
-            while (m_position < frame)
+            // Once the data has ended (a header may claim far more than the file holds), the
+            // rest up to the frame is silence: there is nothing left to decode on the way.
+            while (m_position < frame && m_endPosition < 0)
                 Read(m_scratch.data(), std::min(frame - m_position, kBlockFrames));
         } else {
             m_bytesRead = m_dataBytes;

@@ -33,7 +33,9 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Expose) {
             auto* window = qobject_cast<QWindow*>(watched);
-            if (window && window->isExposed()) {
+            // Several exposes may arrive before the quit is handled; the first one counts.
+            if (window && window->isExposed() && !m_shown) {
+                m_shown = true;
                 std::printf("shown\n");
                 std::fflush(stdout);
                 QTimer::singleShot(0, qApp, &QCoreApplication::quit);
@@ -41,6 +43,9 @@ public:
         }
         return false;
     }
+
+private:
+    bool m_shown = false;
 };
 
 } // namespace

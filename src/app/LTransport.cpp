@@ -116,10 +116,7 @@ void LTransport::CmStart() {
 
 void LTransport::CmEnd() {
     if (m_player.IsOpen()) {
-        LSoundSourceBase& source = *m_player.GetSource();
-        const int32_t end = source.GetEndSample();
-        // Playing on, the last second is heard; cued, the end itself.
-        m_player.Seek(m_player.IsCued() ? end : std::max(end - source.GetSampleRate(), 0));
+        m_player.SeekToEnd();
     } else if (LSEFile* file = m_owner.GetActiveFile()) {
         m_owner.SetCursorPosition(file->audio.GetEndSample());
     }
@@ -134,21 +131,17 @@ void LTransport::CmFwd() {
 }
 
 void LTransport::StartWinding(bool backwards) {
-    if (!m_owner.GetActiveFile())
-        return;
-    if (backwards ? m_rewinding : m_fastForwarding)
+    LSEFile* file = m_owner.GetActiveFile();
+    if (!file || (backwards ? m_rewinding : m_fastForwarding))
         return;
     if (backwards ? m_fastForwarding : m_rewinding)
         CmBackFwdStop();
-    LSEFile* file = m_owner.GetActiveFile();
-    if (!file)
-        return;
     m_resume = !m_player.IsOpen() ? 0 : (m_player.IsCued() ? 1 : 2);
     const bool wasCued = m_resume == 1;
     CmStop();
     if (backwards) {
-        const int32_t rate = file->audio.GetSampleRate();
-        m_owner.SetCursorPosition(std::max(file->cursor - (wasCued ? rate / 10 : rate / 5), 0));
+        const int32_t step = LWindingBackStep(file->audio.GetSampleRate(), wasCued);
+        m_owner.SetCursorPosition(std::max(file->cursor - step, 0));
     }
     LSoundSource source = file->audio.OpenSource();
     source->Seek(file->cursor);

@@ -166,4 +166,8 @@ LSPScanPlay LWindingScan(bool backwards, bool fromCued) {
     return fromCued ? LSPScanPlay(0.1, 3.0, kRamp) : LSPScanPlay(1.5, 7.0, kRamp);
 }
 
+int32_t LWindingBackStep(int32_t rate, bool fromCued) {
+    return fromCued ? rate / 10 : rate / 5;
+}
+
 } // namespace sonetto

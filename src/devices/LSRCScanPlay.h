@@ -85,5 +85,8 @@ private:
 // The scan of rewinding (backwards) or fast forwarding: from a cued player it starts slower and
 // ends slower than from a playing or closed one, and it speeds up over eight seconds.
 LSPScanPlay LWindingScan(bool backwards, bool fromCued);
+// How far a rewind first jumps back, in frames: a tenth of a second from a cued player, a fifth
+// otherwise.
+int32_t LWindingBackStep(int32_t rate, bool fromCued);
 
 } // namespace sonetto

@@ -202,6 +202,13 @@ void LSoundPlayer::Seek(int32_t frame) {
     m_notify->EvPlayerPosition(m_cookie, Milliseconds(position));
 }
 
+void LSoundPlayer::SeekToEnd() {
+    if (!IsOpen())
+        return;
+    const int32_t end = m_source->GetEndSample();
+    Seek(IsCued() ? end : std::max(end - m_source->GetSampleRate(), 0));
+}
+
 void LSoundPlayer::FillHeader(WaveHeader& h, int32_t frames) {
     const size_t samples = static_cast<size_t>(frames) * m_channels;
     m_source->Read(m_readBuffer.data(), frames);

@@ -56,6 +56,9 @@ public:
     void Play();
     // Moves an open player to a frame of its source, staying cued or playing.
     void Seek(int32_t frame);
+    // Seeks an open player towards its source's end: cued, to the end itself; playing, to the last
+    // second, so that it is heard. Nothing happens when closed.
+    void SeekToEnd();
 
     uint16_t GetState() const { return m_state; }
     bool IsOpen() const { return (m_state & kOpen) != 0; }

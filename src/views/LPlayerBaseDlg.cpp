@@ -213,9 +213,7 @@ void LPlayerBaseDlg::CmStart() {
 void LPlayerBaseDlg::CmEnd() {
     PrepareTransport();
     if (m_player.IsOpen()) {
-        const int32_t end = m_player.GetSource()->GetEndSample();
-        // Playing on, the last second is heard; cued, the end itself.
-        m_player.Seek(m_player.IsCued() ? end : std::max(end - m_rate, 0));
+        m_player.SeekToEnd();
     } else {
         ShowPosition(m_length);
     }
@@ -247,7 +245,7 @@ void LPlayerBaseDlg::StartWinding(bool backwards) {
     m_player.Stop();
     LSoundSource source = OpenSource();
     if (backwards)
-        m_position = std::max(m_position - (wasCued ? m_rate / 10 : m_rate / 5), 0);
+        m_position = std::max(m_position - LWindingBackStep(m_rate, wasCued), 0);
     source->Seek(m_position);
     StartPlayer(LWindingScan(backwards, wasCued).OpenSource(source));
     (backwards ? m_rewinding : m_fastForwarding) = true;

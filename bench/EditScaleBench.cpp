@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/LHeadlessProgress.h"
-#include "app/MainDialog.h"
+#include "controller/MainDialog.h"
 #include "document/LAudioCutTank.h"
+#include "process/LHeadlessProgress.h"
 #include "support/LBench.h"
 
 using namespace sonetto;

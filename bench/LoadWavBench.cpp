@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <string>
 
-#include "app/LHeadlessProgress.h"
-#include "app/LProcess.h"
 #include "document/LAudioCutTank.h"
 #include "document/LCutListAudioLoad.h"
 #include "formats/LWaveFile.h"
+#include "process/LHeadlessProgress.h"
+#include "process/LProcess.h"
 #include "support/LBench.h"
 
 using namespace sonetto;

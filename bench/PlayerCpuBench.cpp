@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "app/LNotifyOwner.h"
 #include "devices/LSoundPlayer.h"
 #include "formats/LWaveFile.h"
+#include "process/LNotifyOwner.h"
 #include "support/LBench.h"
 
 using namespace sonetto;

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/LHeadlessProgress.h"
 #include "formats/LWaveFile.h"
+#include "process/LHeadlessProgress.h"
 #include "stream/LPRSourceToSink.h"
 #include "support/LBench.h"
 

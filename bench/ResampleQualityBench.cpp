@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/LHeadlessProgress.h"
 #include "formats/LWaveFile.h"
+#include "process/LHeadlessProgress.h"
 #include "stream/LPRSourceToSink.h"
 #include "support/LBench.h"
 #include "support/LSineFit.h"

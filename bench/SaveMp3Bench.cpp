@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/LHeadlessProgress.h"
-#include "app/LProcess.h"
 #include "document/LAudioCutTank.h"
 #include "document/LCutListAudioLoad.h"
 #include "formats/LWaveFile.h"
-#include "formats/linux/LGenSink.h"
+#include "process/LHeadlessProgress.h"
+#include "process/LProcess.h"
+#include "programs/LGenSink.h"
 #include "support/LBench.h"
 #include "tools/LTerminalUserInterface.h"
 

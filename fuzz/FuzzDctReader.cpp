@@ -7,9 +7,9 @@
 
 #include "FuzzSourceReads.h"
 #include "LFuzzFile.h"
-#include "app/LHeadlessProgress.h"
 #include "formats/LDCTDecode.h"
 #include "formats/LWaveFile.h"
+#include "process/LHeadlessProgress.h"
 
 namespace {
 // A folder of its own for the copied WAV part, removed at exit.

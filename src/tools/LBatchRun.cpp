@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "app/InstallDialog.h"
-#include "app/LProcess.h"
 #include "app/LSettingKeys.h"
 #include "base/LPath.h"
 #include "document/LAudioCutTank.h"
 #include "document/LCutListAudio.h"
-#include "formats/linux/LGenSink.h"
-#include "formats/linux/LSoundSourceOpen.h"
+#include "process/LProcess.h"
+#include "programs/LGenSink.h"
+#include "programs/LSoundSourceOpen.h"
 #include "tools/LTerminalUserInterface.h"
 
 namespace sonetto {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LProgressDialog.h"
+#include "process/LProgressDialog.h"
 
 namespace sonetto {
 

@@ -4,7 +4,7 @@
 // (and answered No or Cancel otherwise), file dialogs are never shown, a settings dialog keeps the
 // values it is given (the stored options), and progress windows are terminal bars (LTextProgress).
 
-#include "app/LUserInterface.h"
+#include "controller/LUserInterface.h"
 
 namespace sonetto {
 

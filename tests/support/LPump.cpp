@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "app/LNotifyOwner.h"
+#include "process/LNotifyOwner.h"
 
 namespace sonetto::test {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/LClipboardExchange.h"
-#include "app/LMainView.h"
-#include "app/LPlayerControl.h"
+#include "controller/LClipboardExchange.h"
+#include "controller/LMainView.h"
+#include "controller/LPlayerControl.h"
 
 namespace sonetto::test {
 

@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/LHeadlessProgress.h"
-#include "app/LUserInterface.h"
+#include "controller/LUserInterface.h"
+#include "process/LHeadlessProgress.h"
 
 namespace sonetto::test {
 

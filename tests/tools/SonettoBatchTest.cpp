@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "../formats/LOpenSaveSupport.h"
-#include "formats/linux/LChildProcess.h"
+#include "LOpenSaveSupport.h"
+#include "programs/LChildProcess.h"
 #include "support/LOracle.h"
 #include "support/LWavBuilder.h"
 

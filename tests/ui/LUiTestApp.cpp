@@ -1,5 +1,9 @@
 #include "LUiTestApp.h"
 
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <cstdlib>
@@ -34,6 +38,22 @@ void WhenModalShows(std::function<void(QWidget* modal)> action) {
         }
     });
     timer->start();
+}
+
+void ChooseFile(QWidget* fileDialog, const QString& name) {
+    auto* dialog = qobject_cast<QFileDialog*>(fileDialog);
+    if (!dialog) {
+        ADD_FAILURE() << "not a file dialog";
+        return;
+    }
+    auto* box = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (!box) {
+        ADD_FAILURE() << "the file dialog has no name box";
+        dialog->reject();
+        return;
+    }
+    box->setText(name);
+    static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept(), which reads the box
 }
 
 } // namespace sonetto::test

@@ -1,0 +1,123 @@
+// MainDialog: the eleven recent-file slots of the settings section "Recent" and their menu items.
+#include <algorithm>
+#include <charconv>
+#include <ctime>
+
+#include "app/LSettingKeys.h"
+#include "app/LSettings.h"
+#include "base/LPath.h"
+#include "controller/LCommandTable.h"
+#include "controller/MainDialog.h"
+
+namespace sonetto {
+
+namespace {
+
+std::string SlotName(const char* pattern, int slot) {
+    char name[32];
+    std::snprintf(name, sizeof name, pattern, slot);
+    return name;
+}
+
+std::string SlotPath(int slot) {
+    return SettingsReadText(keys::Recent::kSection, SlotName(keys::Recent::kFilePattern, slot), "");
+}
+
+// Seconds since 1970 as stored: written as a wide decimal, so the list keeps its order past
+// 2038; a missing or unreadable date is `now`.
+int64_t SlotDate(int slot, int64_t now) {
+    const std::string text = SettingsReadText(keys::Recent::kSection,
+                                              SlotName(keys::Recent::kFileDatePattern, slot), "");
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end != text.data() ? value : now;
+}
+
+void WriteSlot(int slot, const std::string* path, int64_t date) {
+    if (path)
+        SettingsWriteText(keys::Recent::kSection, SlotName(keys::Recent::kFilePattern, slot),
+                          *path);
+    SettingsWriteText(keys::Recent::kSection, SlotName(keys::Recent::kFileDatePattern, slot),
+                      std::to_string(date));
+}
+
+// A path of 25 characters or more is shown as its first three characters, three dots, a
+// separator and the file name. A "&" of the path is doubled, so that the menu shows it rather
+// than taking it for the mark of the item's key.
+std::string MenuPath(const std::string& path) {
+    const std::string shown =
+        path.size() < 25 ? path : path.substr(0, 3) + ".../" + std::string(LPathFileName(path));
+    std::string escaped;
+    for (const char c : shown) {
+        if (c == '&')
+            escaped += '&';
+        escaped += c;
+    }
+    return escaped;
+}
+
+} // namespace
+
+void MainDialog::AddRecentFile(const std::string& path) {
+    if (path.empty())
+        return; // a document never saved has no file to reopen
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    int oldest = 0;
+    int64_t oldestDate = now;
+    for (int slot = 1; slot <= kRecentSlots; ++slot) {
+        const std::string held = SlotPath(slot);
+        if (held == path) {
+            WriteSlot(slot, nullptr, now);
+            m_view.Refresh(kRefreshRecent);
+            return;
+        }
+        if (held.empty()) {
+            WriteSlot(slot, &path, now);
+            m_view.Refresh(kRefreshRecent);
+            return;
+        }
+        const int64_t date = SlotDate(slot, now);
+        if (date < oldestDate) {
+            oldestDate = date;
+            oldest = slot;
+        }
+    }
+    WriteSlot(oldest ? oldest : 1, &path, now);
+    m_view.Refresh(kRefreshRecent);
+}
+
+std::vector<LRecentMenuItem> MainDialog::GetRecentMenuItems() const {
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    struct Held {
+        int slot;
+        int64_t date;
+        std::string path;
+    };
+    std::vector<Held> held;
+    for (int slot = 1; slot <= kRecentSlots; ++slot) {
+        std::string path = SlotPath(slot);
+        if (!path.empty())
+            held.push_back({slot, SlotDate(slot, now), std::move(path)});
+    }
+    std::stable_sort(held.begin(), held.end(),
+                     [](const Held& a, const Held& b) { return a.date > b.date; });
+    std::vector<LRecentMenuItem> items;
+    for (size_t i = 0; i < held.size(); ++i)
+        items.push_back({kFirstRecentCommand + int(i),
+                         "&" + std::to_string(i + 1) + "." + MenuPath(held[i].path), held[i].slot,
+                         held[i].path});
+    return items;
+}
+
+void MainDialog::OpenRecentFile(int id) {
+    const std::vector<LRecentMenuItem> items = GetRecentMenuItems();
+    const int position = id - kFirstRecentCommand;
+    if (position < 0 || position >= int(items.size()))
+        return;
+    PlayerStop();
+    bool askOnce = true;
+    LoadFile(SlotPath(items[size_t(position)].slot), askOnce);
+    m_view.Refresh(kRefreshAll);
+}
+
+} // namespace sonetto

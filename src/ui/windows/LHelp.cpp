@@ -1,0 +1,53 @@
+#include "windows/LHelp.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "base/LTrace.h"
+
+namespace sonetto {
+namespace {
+
+std::function<bool(const QUrl&)>& Opener() {
+    static std::function<bool(const QUrl&)> opener;
+    return opener;
+}
+
+} // namespace
+
+std::string LHelpFolder() {
+    const QString program = QCoreApplication::applicationDirPath();
+    for (const QString& candidate : {program + "/help", program + "/../share/sonetto/help"})
+        if (QFileInfo::exists(candidate + "/index.html"))
+            return QDir(candidate).canonicalPath().toStdString();
+    return {};
+}
+
+bool LOpenHelp(std::string_view page) {
+    const std::string folder = LHelpFolder();
+    if (folder.empty()) {
+        LTRACE("LOpenHelp no help pages beside the program");
+        return false;
+    }
+    std::string name(page.empty() ? std::string_view("index.html") : page);
+    std::string anchor;
+    if (const size_t hash = name.find('#'); hash != std::string::npos) {
+        anchor = name.substr(hash + 1);
+        name.resize(hash);
+    }
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(folder + "/" + name));
+    if (!anchor.empty())
+        url.setFragment(QString::fromStdString(anchor));
+    if (Opener())
+        return Opener()(url);
+    return QDesktopServices::openUrl(url);
+}
+
+void LSetHelpOpener(std::function<bool(const QUrl&)> opener) {
+    Opener() = std::move(opener);
+}
+
+} // namespace sonetto

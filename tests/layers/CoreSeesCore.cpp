@@ -1,0 +1,2 @@
+// Compiled with the core's include root: a core header is found.
+#include "base/LPath.h"

@@ -1,0 +1,217 @@
+// The file window over real documents (written through the cut tank, drawn from their samples and
+// their peak files) and the main window as the controller's view: menu enabling after each change
+// of state, keys reaching commands, zoom commands' view ranges.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QTest>
+
+#include <random>
+
+#include "app/LSettingKeys.h"
+#include "app/LSettings.h"
+#include "controller/MainDialog.h"
+#include "document/LSEFile.h"
+#include "support/LCutTankFolder.h"
+#include "support/LTempSettings.h"
+#include "support/LTestAlsa.h"
+#include "support/LWavBuilder.h"
+#include "ui/LUiTestApp.h"
+#include "views/LSEFileWindow.h"
+#include "views/LSEWaveWindow.h"
+#include "windows/LMainWindow.h"
+#include "windows/LQtMainView.h"
+
+namespace sonetto {
+namespace {
+
+// The editor plays after edits: the test's own sound devices take what it plays.
+class EditorView : public ::testing::Test {
+protected:
+    test::LUiAppFirst app;
+    test::LTempSettings settings;
+    test::LCutTankFolder tank;
+    test::LTestAlsa alsa;
+};
+
+// Peaks that stay the same within each 256-frame block, in both channels.
+std::vector<int32_t> BlockPeaks(size_t frames, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int32_t> level(0, FullScale);
+    std::vector<int32_t> samples(frames * 2);
+    for (size_t block = 0; block * 256 < frames; ++block) {
+        const int32_t hi = level(random), lo = -level(random);
+        for (size_t f = block * 256; f < std::min(frames, block * 256 + 256); ++f)
+            for (size_t ch = 0; ch < 2; ++ch)
+                samples[f * 2 + ch] = ((f + ch) % 2) ? hi : lo;
+    }
+    return samples;
+}
+
+TEST_F(EditorView, ColumnsFromSamplesAndFromTheWritersPeakFilesAgree) {
+    LSEFile file;
+    file.audio = test::MakeDocument(BlockPeaks(256 * 800, 5), 44100, 2);
+    file.ShowWhole();
+    LSEFileWindow window(file);
+    window.resize(402, 300); // main view: 400 columns
+    window.show();
+    LSEWaveWindow& view = *window.MainView();
+    for (int mode : {0, 1}) {
+        file.displayMode = mode;
+        window.WavApply();
+        ASSERT_EQ(view.ColumnWidth(), 400);
+        // The columns a view gets, computed here from the document's samples.
+        const auto fromSamples = [&] {
+            std::vector<uint8_t> upper(400), lower(400);
+            LSoundSource reader = file.audio.OpenSource();
+            LFillColumnsFromSamples(*reader, view.Mapping(), 0, 400, mode, false, upper.data(),
+                                    lower.data());
+            return std::pair{upper, lower};
+        };
+        // Far zoom: the whole document at 512 frames a column, drawn from the ".grf" files the
+        // document writer made.
+        window.SetViewRange(0, 256 * 800);
+        ASSERT_TRUE(view.WaitIdle(5000));
+        EXPECT_EQ(view.Mapping().viewLength, 256 * 800);
+        auto [upper, lower] = fromSamples();
+        EXPECT_EQ(view.Upper(), upper) << "far zoom, mode " << mode;
+        EXPECT_EQ(view.Lower(), lower) << "far zoom, mode " << mode;
+        // Close zoom: 100 frames a column, from the samples.
+        window.SetViewRange(5000, 45000);
+        ASSERT_TRUE(view.WaitIdle(5000));
+        std::tie(upper, lower) = fromSamples();
+        EXPECT_EQ(view.Upper(), upper) << "close zoom, mode " << mode;
+        EXPECT_NE(upper, std::vector<uint8_t>(400, 0));
+    }
+    window.StopViews();
+}
+
+TEST_F(EditorView, ZoomCommandsAndTheScrollBar) {
+    LSEFile file;
+    file.audio = test::MakeDocument(test::RampSamples(44100, 7), 44100, 1);
+    file.ShowWhole();
+    file.cursor = 20000;
+    LSEFileWindow window(file);
+    window.resize(600, 300);
+    window.show();
+    window.WavApply();
+    window.RunCommand(5001); // Zoom In, centred on the cursor
+    EXPECT_EQ(file.viewStart, 20000 - 11025);
+    EXPECT_EQ(file.viewEnd, 20000 + 11025);
+    for (int i = 0; i < 20; ++i)
+        window.RunCommand(5001);
+    EXPECT_EQ(file.viewEnd - file.viewStart, 100); // stops at 100 frames
+    window.RunCommand(5003);                       // Zoom To Selection without a selection: nothing
+    EXPECT_EQ(file.viewEnd - file.viewStart, 100);
+    file.SetSelection(1000, 3000, 1000);
+    window.RunCommand(5003);
+    EXPECT_EQ(file.viewStart, 1000);
+    EXPECT_EQ(file.viewEnd, 3000);
+    window.RunCommand(5004);
+    EXPECT_EQ(file.viewStart, 0);
+    EXPECT_EQ(file.viewEnd, 44100);
+    // A mono document: the display-mode buttons are disabled.
+    EXPECT_FALSE(window.findChild<QWidget*>("id88")->isEnabled());
+    EXPECT_FALSE(window.findChild<QWidget*>("id89")->isEnabled());
+    // The scroll bar's right arrow near the end takes the cursor to the length at most.
+    file.cursor = 44000;
+    std::vector<int32_t> targets;
+    QObject::connect(&window, &LSEFileWindow::scrolled, [&](int32_t f) { targets.push_back(f); });
+    window.ScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    window.ScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(targets, (std::vector<int32_t>{44100, 44000 - 88200 < 0 ? 0 : 44000 - 88200}));
+    window.StopViews();
+}
+
+// A WAV file of `frames` mono 16-bit samples at 8 kHz.
+std::string WriteWave(const std::string& path, size_t frames) {
+    std::vector<int16_t> samples(frames);
+    for (size_t i = 0; i < frames; ++i)
+        samples[i] = static_cast<int16_t>((i * 37) % 20000 - 10000);
+    test::WriteFileBytes(
+        path, test::LWavBuilder().Fmt(1, 1, 8000, 16).Data(test::Le16Bytes(samples)).Build());
+    return path;
+}
+
+TEST_F(EditorView, MenuEnablingFollowsEachChangeOfState) {
+    SettingsWrite(keys::Settings::kPlayWhenOpen, false);
+    LQtMainView view;
+    LMainWindow& w = view.Window();
+    MainDialog& c = view.Controller();
+    const auto enabled = [&](int id) { return w.Action(id)->isEnabled(); };
+    EXPECT_FALSE(enabled(cmd::kCut));
+    EXPECT_FALSE(enabled(cmd::kZoomIn));
+    EXPECT_TRUE(enabled(cmd::kExit));
+
+    bool askOnce = true;
+    ASSERT_TRUE(c.LoadFile(WriteWave(tank.File("a.wav"), 8000), askOnce));
+    LSEFile& file = *c.GetActiveFile();
+    ASSERT_NE(view.FileWindow(file), nullptr);
+    EXPECT_EQ(w.MdiArea()->subWindowList().size(), 1);
+    EXPECT_TRUE(enabled(cmd::kZoomIn));
+    EXPECT_FALSE(enabled(cmd::kCut));
+    EXPECT_FALSE(enabled(cmd::kUndo));
+    EXPECT_FALSE(enabled(cmd::kDisplayLeftRight)); // mono
+    EXPECT_EQ(w.StatusText(1), "Sample Rate: 8000   Mono");
+
+    c.EvSelectionFinal(file, 1000, 3000, 1000);
+    EXPECT_TRUE(enabled(cmd::kCut));
+    EXPECT_TRUE(enabled(cmd::kCopy));
+    EXPECT_FALSE(enabled(cmd::kPaste));
+    c.ExecuteCommand(cmd::kCut);
+    EXPECT_EQ(file.audio.GetEndSample(), 6000);
+    EXPECT_TRUE(enabled(cmd::kUndo));
+    EXPECT_TRUE(enabled(cmd::kPaste));
+    EXPECT_FALSE(enabled(cmd::kCut)); // the selection went with the audio
+    EXPECT_TRUE(w.Action(cmd::kUndo)->text().startsWith("Undo "));
+    c.ExecuteCommand(cmd::kUndo);
+    EXPECT_EQ(file.audio.GetEndSample(), 8000);
+    EXPECT_FALSE(enabled(cmd::kUndo));
+
+    // The file window's close box asks the controller, which closes the unchanged document.
+    w.MdiArea()->subWindowList().front()->close();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(c.GetFiles().empty());
+    EXPECT_TRUE(w.MdiArea()->subWindowList().isEmpty());
+    EXPECT_FALSE(enabled(cmd::kZoomIn));
+    EXPECT_EQ(w.StatusText(1), "");
+    // The closed file is now a recent one.
+    EXPECT_NE(w.findChild<QAction*>("id1050"), nullptr);
+}
+
+TEST_F(EditorView, KeysReachTheRightCommands) {
+    SettingsWrite(keys::Settings::kPlayWhenOpen, false);
+    LQtMainView view;
+    LMainWindow& w = view.Window();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    MainDialog& c = view.Controller();
+    bool askOnce = true;
+    ASSERT_TRUE(c.LoadFile(WriteWave(tank.File("k.wav"), 8000), askOnce));
+    LSEFile& file = *c.GetActiveFile();
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier); // Select All
+    EXPECT_EQ(file.selectionStart, 0);
+    EXPECT_EQ(file.selectionEnd, 8000);
+    QTest::keyClick(target, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier); // Zoom In
+    EXPECT_EQ(file.viewEnd - file.viewStart, 4000);
+    QTest::keyClick(target, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier); // Zoom Full
+    EXPECT_EQ(file.viewEnd - file.viewStart, 8000);
+    c.EvSelectionFinal(file, 2000, 4000, 2000);
+    QTest::keyClick(target, Qt::Key_Delete); // Delete the selection
+    EXPECT_EQ(file.audio.GetEndSample(), 6000);
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier); // Undo
+    EXPECT_EQ(file.audio.GetEndSample(), 8000);
+    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier); // Vertical Zoom
+    EXPECT_TRUE(file.verticalZoom);
+    EXPECT_TRUE(w.Action(cmd::kZoomVertical)->isChecked());
+}
+
+} // namespace
+} // namespace sonetto

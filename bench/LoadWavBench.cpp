@@ -32,7 +32,8 @@ int main() {
         LCutListAudio document;
         LHeadlessProgress progress("Loading Audio File Source");
         LCutListAudioLoadSource load{"Loading file in.wav", &document, LWaveFile::OpenSource(in)};
-        if (RunProcess(progress, load) != 0 || document.GetEndSample() != 3600 * 44100)
+        if (RunProcess(progress, load) != LProcessResult::kDone ||
+            document.GetEndSample() != 3600 * 44100)
             ++failures;
     });
     const double peer =

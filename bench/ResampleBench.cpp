@@ -22,7 +22,7 @@ int main() {
         LHeadlessProgress progress("Converting");
         LPRSourceToSink record{"Converting", LWaveFile::OpenSource(in),
                                LWaveFile::OpenSink(ours, 48000, 0, 16, 2)};
-        if (RunProcess(progress, record) != kProcessDone) {
+        if (RunProcess(progress, record) != LProcessResult::kDone) {
             std::fprintf(stderr, "bench resample: the pump failed\n");
             std::exit(2);
         }

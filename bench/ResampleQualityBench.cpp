@@ -38,7 +38,7 @@ private:
 void Pump(LSoundSource source, LSoundSink sink) {
     LHeadlessProgress progress("Converting");
     LPRSourceToSink record{"Converting", std::move(source), std::move(sink)};
-    if (RunProcess(progress, record) != kProcessDone) {
+    if (RunProcess(progress, record) != LProcessResult::kDone) {
         std::fprintf(stderr, "bench resample-quality: the pump failed\n");
         std::exit(2);
     }

@@ -37,7 +37,7 @@ int main() {
         LCutListAudio document;
         LHeadlessProgress loading("Loading Audio File Source");
         LCutListAudioLoadSource load{"Loading file in.wav", &document, LWaveFile::OpenSource(in)};
-        if (RunProcess(loading, load) != 0) {
+        if (RunProcess(loading, load) != LProcessResult::kDone) {
             std::fprintf(stderr, "save-mp3: the document could not be loaded\n");
             return 1;
         }
@@ -46,7 +46,7 @@ int main() {
         const double seconds = bench::TimeMedian(runs, [&] {
             LHeadlessProgress saving("Saving...");
             LSESaveToSink save{&document, ours, false, {ui, nullptr}};
-            if (RunProcess(saving, save) != 0)
+            if (RunProcess(saving, save) != LProcessResult::kDone)
                 ++failures;
         });
         const double lame = bench::TimeProgramMedian(

@@ -51,9 +51,9 @@ std::string LBatchOutputPath(const std::string& input, const std::string& folder
     return LPathJoin(folder, name) + extension;
 }
 
-int Process(LProgressDialog& dialog, LBatchRun& record) {
+LProcessResult Process(LProgressDialog& dialog, LBatchRun& record) {
     if (!record.ui)
-        return 2;
+        return LProcessResult::kFailed;
     const bool sameFormat =
         !record.format && SettingsRead(keys::BatchConverter::kSaveSameFileFormat);
     const bool sameFolder =
@@ -72,7 +72,7 @@ int Process(LProgressDialog& dialog, LBatchRun& record) {
             if (index < 0 || index >= static_cast<int32_t>(formats.size())) {
                 dialog.ShowError("The stored output format " + std::to_string(index) +
                                  " names no format.");
-                return 2;
+                return LProcessResult::kFailed;
             }
             extension = formats[static_cast<size_t>(index)];
         }
@@ -84,16 +84,16 @@ int Process(LProgressDialog& dialog, LBatchRun& record) {
         LCutListAudio document; // 44100 Hz, one channel until loaded
         bool askOnce = true;
         SELoadFile load{input, &askOnce, {*record.ui, nullptr}, &document};
-        int result = Process(dialog, load);
-        if (result != 0)
+        LProcessResult result = Process(dialog, load);
+        if (result != LProcessResult::kDone)
             return result;
         LSESaveToSink save{&document, output, false, {*record.ui, nullptr}};
         result = Process(dialog, save);
-        if (result != 0)
+        if (result != LProcessResult::kDone)
             return result;
         ++record.converted;
     }
-    return 0;
+    return LProcessResult::kDone;
 }
 
 int LBatchMain(int argc, char** argv) {
@@ -129,15 +129,15 @@ int LBatchMain(int argc, char** argv) {
     }
     LTerminalUserInterface ui;
     run.ui = &ui;
-    int result;
+    LProcessResult result;
     {
         std::unique_ptr<LProgressDialog> progress = ui.CreateProgress("Batch Converter");
         result = RunProcess(*progress, run);
     }
     tank.ReleaseWorkingFolder();
-    if (result == 0)
+    if (result == LProcessResult::kDone)
         std::fprintf(stderr, "%d file%s converted\n", run.converted, run.converted == 1 ? "" : "s");
-    return result;
+    return static_cast<int>(result); // the exit status is the run's process result
 }
 
 } // namespace sonetto

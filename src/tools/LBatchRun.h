@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "process/LProcess.h"
 #include "process/LProgressDialog.h"
 
 namespace sonetto {
@@ -37,7 +38,7 @@ struct LBatchRun {
 // 0 when every file was converted; 1 when the user cancelled; 2 when a file could not be loaded
 // or saved, or the stored format index names no format (the step shows its message). A run that
 // stops leaves the outputs already written and the remaining inputs untouched.
-int Process(LProgressDialog& dialog, LBatchRun& record);
+LProcessResult Process(LProgressDialog& dialog, LBatchRun& record);
 
 // The tool's main(): "sonetto-batch [--format EXT] [--output-folder DIR] FILE...".
 int LBatchMain(int argc, char** argv);

@@ -7,6 +7,7 @@
 #include "base/LFileHandle.h"
 #include "document/LCutPeakBuilder.h"
 #include "document/LDBTablesClass.h"
+#include "process/LProcess.h"
 
 namespace sonetto {
 
@@ -83,15 +84,15 @@ LAutoTrimRange FindAutoTrimRange(const LCutListAudio& audio, int32_t thresholdDb
     return range;
 }
 
-int Process(LProgressDialog& dialog, EfAutotrim& record) {
+LProcessResult Process(LProgressDialog& dialog, EfAutotrim& record) {
     dialog.SetText(0, "AutoTrim");
     dialog.SetText(1, "Please wait...");
     if (!record.audio)
-        return 2;
+        return LProcessResult::kFailed;
     const LAutoTrimRange range = FindAutoTrimRange(*record.audio, record.thresholdDb);
     record.audio->EfDeleteAfter(range.end);
     record.audio->EfDeleteBefore(range.start);
-    return 0;
+    return LProcessResult::kDone;
 }
 
 } // namespace sonetto

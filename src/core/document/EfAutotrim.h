@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "document/LCutListAudio.h"
+#include "process/LProcess.h"
 #include "process/LProgressDialog.h"
 
 namespace sonetto {
@@ -31,6 +32,6 @@ LAutoTrimRange FindAutoTrimRange(const LCutListAudio& audio, int32_t thresholdDb
 
 // Trims the document to FindAutoTrimRange (progress lines "AutoTrim" and "Please wait...");
 // returns 0.
-int Process(LProgressDialog& dialog, EfAutotrim& record);
+LProcessResult Process(LProgressDialog& dialog, EfAutotrim& record);
 
 } // namespace sonetto

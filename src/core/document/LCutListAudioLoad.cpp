@@ -7,12 +7,12 @@
 
 namespace sonetto {
 
-int Process(LProgressDialog& dialog, LCutListAudioLoadSource& record) {
+LProcessResult Process(LProgressDialog& dialog, LCutListAudioLoadSource& record) {
     if (!record.target)
-        return 2;
+        return LProcessResult::kFailed;
     LRef<LCutListAudioSink> writer(new LCutListAudioSink(
         record.target, record.source->GetSampleRate(), record.source->GetChannels()));
-    int result;
+    LProcessResult result;
     {
         LPRSourceToSink pump{record.caption, record.source, LSoundSink(writer)};
         result = Process(dialog, pump);
@@ -22,55 +22,55 @@ int Process(LProgressDialog& dialog, LCutListAudioLoadSource& record) {
     if (record.source->IsOk() && !writer->IsOk()) {
         dialog.ShowError("Unable to write the audio to the working folder \"" +
                          LAudioCutTank::Global().GetWorkingFolder() + "\". The disk may be full.");
-        result = 2;
+        result = LProcessResult::kFailed;
     }
-    if (result == 2)
+    if (result == LProcessResult::kFailed)
         writer->Discard();
     return result; // releasing the writer makes the target its audio
 }
 
-int Process(LProgressDialog& dialog, LCLAConvertRateChannels& record) {
+LProcessResult Process(LProgressDialog& dialog, LCLAConvertRateChannels& record) {
     LCutListAudio* audio = record.audio;
     if (!audio)
-        return 2;
+        return LProcessResult::kFailed;
     if (audio->GetSampleRate() == record.sampleRate && audio->GetChannels() == record.channels)
-        return 0;
+        return LProcessResult::kDone;
     LSoundSource source = ConvertSourceTo(audio->OpenSource(), record.sampleRate, record.channels);
     if (source->GetSampleRate() != record.sampleRate || source->GetChannels() != record.channels) {
         LTRACE("Process(LCLAConvertRateChannels) cannot convert to %d Hz, %u channels",
                record.sampleRate, unsigned(record.channels));
-        return 2;
+        return LProcessResult::kFailed;
     }
     // The segment list as it was: a conversion cut short must not replace the document.
     const LCutListAudio before = *audio;
     LCutListAudioLoadSource load{"Converting rate or channels...", audio, source};
-    const int result = Process(dialog, load);
-    if (result != 0)
+    const LProcessResult result = Process(dialog, load);
+    if (result != LProcessResult::kDone)
         *audio = before;
     return result;
 }
 
-int Process(LProgressDialog& dialog, LCLAPasteOver& record) {
+LProcessResult Process(LProgressDialog& dialog, LCLAPasteOver& record) {
     if (!record.audio || !record.clip)
-        return 2;
+        return LProcessResult::kFailed;
     const LCutListAudio* clip = record.clip;
     LCutListAudio converted;
     if (!clip->HasFormatOf(*record.audio)) {
         converted = *clip;
         LCLAConvertRateChannels conversion{&converted, record.audio->GetSampleRate(),
                                            record.audio->GetChannels()};
-        const int result = Process(dialog, conversion);
-        if (result != 0)
+        const LProcessResult result = Process(dialog, conversion);
+        if (result != LProcessResult::kDone)
             return result;
         clip = &converted;
     }
     const LGrowth growth = record.audio->CheckPasteOver(record.start, record.end, *clip);
     if (growth != LGrowth::Ok) {
         dialog.ShowError(GrowthMessage(growth));
-        return 2;
+        return LProcessResult::kFailed;
     }
     record.audio->EfPasteOver(record.start, record.end, *clip);
-    return 0;
+    return LProcessResult::kDone;
 }
 
 } // namespace sonetto

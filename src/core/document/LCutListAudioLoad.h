@@ -8,6 +8,7 @@
 #include <string>
 
 #include "document/LCutListAudio.h"
+#include "process/LProcess.h"
 #include "process/LProgressDialog.h"
 #include "stream/LSoundSource.h"
 
@@ -26,7 +27,7 @@ struct LCutListAudioLoadSource {
 // restore the previous content). 2 when the source had failed, the cut files could not be made
 // or a write did not reach the disk (then shown with the progress window's ShowError): the target
 // keeps its previous content.
-int Process(LProgressDialog& dialog, LCutListAudioLoadSource& record);
+LProcessResult Process(LProgressDialog& dialog, LCutListAudioLoadSource& record);
 
 // Converts a document in place to a sample rate and channel count.
 struct LCLAConvertRateChannels {
@@ -40,7 +41,7 @@ struct LCLAConvertRateChannels {
 // channels..."); the reader keeps its own segments, so rebuilding the document while it is read is
 // safe. Any result but 0 leaves the document exactly as it was: a conversion cut short is never
 // kept.
-int Process(LProgressDialog& dialog, LCLAConvertRateChannels& record);
+LProcessResult Process(LProgressDialog& dialog, LCLAConvertRateChannels& record);
 
 // Pastes a clip over [start, end) of a document (start = end inserts it).
 struct LCLAPasteOver {
@@ -53,6 +54,6 @@ struct LCLAPasteOver {
 // A clip in the document's format is pasted as it is; any other is copied and the copy converted
 // first (a result other than 0 of the conversion is the result, and the document is unchanged).
 // 2 as well, with the reason shown, when the result would be longer than a document can be.
-int Process(LProgressDialog& dialog, LCLAPasteOver& record);
+LProcessResult Process(LProgressDialog& dialog, LCLAPasteOver& record);
 
 } // namespace sonetto

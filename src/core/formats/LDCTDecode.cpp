@@ -7,6 +7,7 @@
 #include "base/LByteOrder.h"
 #include "base/LFileHandle.h"
 #include "base/LTrace.h"
+#include "process/LProcess.h"
 
 namespace sonetto {
 
@@ -67,21 +68,21 @@ private:
     int64_t m_offset = 0;
 };
 
-int Fail(LProgressDialog& dialog, const char* message) {
+LProcessResult Fail(LProgressDialog& dialog, const char* message) {
     dialog.ShowError(message);
-    return 2;
+    return LProcessResult::kFailed;
 }
 
 } // namespace
 
-int Process(LProgressDialog& dialog, LDCTDecode& record) {
+LProcessResult Process(LProgressDialog& dialog, LDCTDecode& record) {
     dialog.SetText(0, "Loading DCT File");
     dialog.SetText(1, record.source);
     dialog.SetProgress(0);
     LFileHandle file(record.source, LFileHandle::Mode::Read);
     if (!file.IsOpen()) {
         LTRACE("LDCTDecode cannot open %s", record.source.c_str());
-        return 2;
+        return LProcessResult::kFailed;
     }
     const int64_t size = file.Size();
     dialog.SetProgress(0.03);
@@ -138,7 +139,7 @@ int Process(LProgressDialog& dialog, LDCTDecode& record) {
     LFileHandle wave(record.wave, LFileHandle::Mode::CreateNew);
     if (!wave.IsOpen()) {
         LTRACE("LDCTDecode cannot create %s", record.wave.c_str());
-        return 2;
+        return LProcessResult::kFailed;
     }
     constexpr size_t kBlock = 32768;
     std::vector<uint8_t> block(kBlock);
@@ -147,19 +148,19 @@ int Process(LProgressDialog& dialog, LDCTDecode& record) {
     dialog.SetProgress(0.1);
     while (copied < audio) {
         if (dialog.IsCancelled())
-            return 1;
+            return LProcessResult::kCancelled;
         const size_t want = static_cast<size_t>(std::min<int64_t>(kBlock, audio - copied));
         const size_t got = file.ReadAt(start + copied, block.data(), want);
         if (got > 0 && !wave.WriteAt(copied, block.data(), got)) {
             LTRACE("LDCTDecode write to %s failed", record.wave.c_str());
-            return 2;
+            return LProcessResult::kFailed;
         }
         copied += static_cast<int64_t>(got);
         if (got < want)
             break;
         dialog.SetProgress(0.1 + 0.9 * static_cast<double>(copied) / static_cast<double>(audio));
     }
-    return 0;
+    return LProcessResult::kDone;
 }
 
 } // namespace sonetto

@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "process/LProcess.h"
 #include "process/LProgressDialog.h"
 
 namespace sonetto {
@@ -25,7 +26,7 @@ struct LDCTDecode {
 // 0 when the WAV part was copied; 1 when the user cancelled (the partial file stays for the caller
 // to remove); 2 when the file cannot be opened or the temporary file created, or the file is
 // damaged or encrypted (with the step's message through ShowError).
-int Process(LProgressDialog& dialog, LDCTDecode& record);
+LProcessResult Process(LProgressDialog& dialog, LDCTDecode& record);
 
 inline constexpr const char* kDCTLoadErrorMessage = "DCT File load error";
 inline constexpr const char* kDCTCorruptMessage = "DCT File is corrupt";

@@ -1,24 +1,27 @@
 #pragma once
 // The results of a long operation and the way to run one. An operation is an overload
-// `int Process(LProgressDialog& dialog, Record& record)` on the type of its data record; it tests
-// dialog.IsCancelled() often, cleans up and returns kProcessCancelled once it reports true, and
-// returns kProcessFailed only after it has shown or logged why.
+// `LProcessResult Process(LProgressDialog& dialog, Record& record)` on the type of its data record;
+// it tests dialog.IsCancelled() often, cleans up and returns kCancelled once it reports true, and
+// returns kFailed only after it has shown or logged why.
 
 #include "process/LProgressDialog.h"
 
 namespace sonetto {
 
-enum LProcessResult : int {
-    kProcessDone = 0,
-    kProcessCancelled = 1,
-    kProcessFailed = 2,
+// The values are those of the process results everywhere (0 done, 1 cancelled, 2 failed); the
+// type keeps them from being mixed up with other numbers, and a result cannot be ignored.
+enum class [[nodiscard]] LProcessResult : int{
+    kDone = 0,
+    kCancelled = 1,
+    kFailed = 2,
 };
 
 // Opens the dialog (owner disabled meanwhile) and runs Process(dialog, record) in it. The result
-// starts as kProcessFailed, so an operation whose window could not be opened counts as failed.
+// starts as kFailed, so an operation whose window could not be opened counts as failed.
 template <class Record>
-int RunProcess(LProgressDialog& dialog, Record& record, LProgressOwner* owner = nullptr) {
-    int result = kProcessFailed;
+LProcessResult RunProcess(LProgressDialog& dialog, Record& record,
+                          LProgressOwner* owner = nullptr) {
+    LProcessResult result = LProcessResult::kFailed;
     dialog.Open(owner, [&](LProgressDialog& opened) {
         result = Process(opened, record);
         return true;

@@ -67,26 +67,24 @@ int LProgressDialog::PercentOf(double fraction) {
     return static_cast<int>(fraction * 100.0);
 }
 
-int LProgressDialog::WaitTime(int milliseconds) {
+LWaitResult LProgressDialog::WaitTime(int milliseconds) {
     return WaitLoop(-1, milliseconds);
 }
 
-int LProgressDialog::WaitHandle(int handle, int milliseconds) {
+LWaitResult LProgressDialog::WaitHandle(int handle, int milliseconds) {
     if (handle < 0) {
         LTRACE("LProgressDialog::WaitHandle invalid handle");
-        return 2;
+        return LWaitResult::kTimedOut;
     }
     return WaitLoop(handle, milliseconds);
 }
 
-int LProgressDialog::WaitHandle(const LSignalObject& signal, int milliseconds) {
+LWaitResult LProgressDialog::WaitHandle(const LSignalObject& signal, int milliseconds) {
     return WaitHandle(signal.Handle(), milliseconds);
 }
 
-int LProgressDialog::WaitLoop(int handle, int milliseconds) {
+LWaitResult LProgressDialog::WaitLoop(int handle, int milliseconds) {
     using Clock = std::chrono::steady_clock;
-    const bool forHandle = handle >= 0;
-    const int timedOut = forHandle ? 2 : 0;
     const auto deadline =
         Clock::now() + std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 0);
     for (;;) {
@@ -98,19 +96,19 @@ int LProgressDialog::WaitLoop(int handle, int milliseconds) {
         const int handles[] = {handle, m_cancelRequest.Handle()};
         const int woke = WaitForEvents(handles, left);
         if (woke == 0)
-            return 0;
+            return LWaitResult::kSignalled;
         if (woke == kWaitFailed) {
             LTRACE("LProgressDialog::WaitHandle invalid handle");
-            return timedOut;
+            return LWaitResult::kTimedOut;
         }
         if (woke == kWaitTimedOut) {
             if (milliseconds >= 0 && Clock::now() >= deadline)
-                return timedOut;
+                return LWaitResult::kTimedOut;
             continue;
         }
         // Posted work, another event or a cancel request.
         if (IsCancelled())
-            return 1;
+            return LWaitResult::kCancelled;
     }
 }
 

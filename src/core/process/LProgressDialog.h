@@ -7,7 +7,7 @@
 // worker thread: it calls IsCancelled often, and each call pumps the thread's pending work (its
 // event loop, or the posted notices of its headless queue), so the program stays responsive.
 // Operations are functions Process(dialog, record) that return the process results of
-// LProcess.h (0 done, 1 cancelled, 2 failed); RunProcess runs one inside a dialog.
+// LProcess.h (done, cancelled, failed); RunProcess runs one inside a dialog.
 //
 // A window exists only while Open runs; the same object can be opened again afterwards. Once the
 // user cancels, the window is gone: IsCancelled returns true from then on and SetText and
@@ -21,6 +21,13 @@
 #include "process/LSignalObject.h"
 
 namespace sonetto {
+
+// How a wait of the progress window ended.
+enum class [[nodiscard]] LWaitResult : int{
+    kSignalled = 0, // the handle is ready
+    kCancelled = 1, // the user cancelled
+    kTimedOut = 2,  // the time ran out (for WaitTime: the wait is over)
+};
 
 // The window that starts an operation; it is disabled while the operation runs.
 class LProgressOwner {
@@ -62,15 +69,16 @@ public:
     // Tells the user what went wrong: a message box titled "Error" over the progress window.
     virtual void ShowError(std::string_view text) = 0;
 
-    // Waits that long, pumping the thread's work as it arrives. Returns 1 as soon as the user
-    // cancels, else 0.
-    int WaitTime(int milliseconds);
+    // Waits that long, pumping the thread's work as it arrives. kCancelled as soon as the user
+    // cancels, else kTimedOut.
+    LWaitResult WaitTime(int milliseconds);
 
     // Waits for a handle (a pollable descriptor, readable or hung up when signalled, such as an
-    // LSignalObject's), pumping the thread's work as it arrives. Returns 0 when it is signalled,
-    // 2 when the time runs out (or the handle is not open), 1 when the user cancels.
-    int WaitHandle(int handle, int milliseconds);
-    int WaitHandle(const LSignalObject& signal, int milliseconds);
+    // LSignalObject's), pumping the thread's work as it arrives. kSignalled when it is signalled,
+    // kTimedOut when the time runs out (or the handle is not open), kCancelled when the user
+    // cancels.
+    LWaitResult WaitHandle(int handle, int milliseconds);
+    LWaitResult WaitHandle(const LSignalObject& signal, int milliseconds);
 
     // Acts as the Cancel button at the next IsCancelled and wakes a wait. Safe from any thread and
     // from a signal handler.
@@ -102,7 +110,7 @@ protected:
     void CancelledByUser();
 
 private:
-    int WaitLoop(int handle, int milliseconds);
+    LWaitResult WaitLoop(int handle, int milliseconds);
 
     std::string m_title;
     bool m_open = false;

@@ -8,7 +8,7 @@
 
 namespace sonetto {
 
-int Process(LProgressDialog& dialog, LPRSourceToSink& record) {
+LProcessResult Process(LProgressDialog& dialog, LPRSourceToSink& record) {
     dialog.SetText(0, record.caption);
     dialog.SetText(1, "Please wait...");
     dialog.SetProgress(0);
@@ -18,11 +18,11 @@ int Process(LProgressDialog& dialog, LPRSourceToSink& record) {
     LSoundSink sink = record.sink;
     if (!source->IsOk()) {
         LTRACE("LPRSourceToSink::Process Source Error");
-        return kProcessFailed;
+        return LProcessResult::kFailed;
     }
     if (!sink || !sink->IsUsable()) {
         LTRACE("LPRSourceToSink::Process Sink Error");
-        return kProcessFailed;
+        return LProcessResult::kFailed;
     }
 
     source = ConvertSourceTo(source, sink->GetSampleRate(), sink->GetChannels());
@@ -32,7 +32,7 @@ int Process(LProgressDialog& dialog, LPRSourceToSink& record) {
         LTRACE("LPRSourceToSink::Process Format Error: %d Hz %u channels into %d Hz %u channels",
                source->GetSampleRate(), source->GetChannels(), sink->GetSampleRate(),
                sink->GetChannels());
-        return kProcessFailed;
+        return LProcessResult::kFailed;
     }
     source = LSPPeakLimit(FullScale).OpenSource(source);
 
@@ -43,7 +43,7 @@ int Process(LProgressDialog& dialog, LPRSourceToSink& record) {
     std::vector<LSample> block(static_cast<size_t>(kBlockFrames) * source->GetChannels());
     for (;;) {
         if (dialog.IsCancelled())
-            return kProcessCancelled;
+            return LProcessResult::kCancelled;
         source->Read(block.data(), kBlockFrames);
         const int64_t position = source->GetPositionSample();
         const int64_t end = source->GetEndSample();
@@ -62,9 +62,9 @@ int Process(LProgressDialog& dialog, LPRSourceToSink& record) {
     }
     if (sink->GetState() & kSinkWriteFailed) {
         LTRACE("LPRSourceToSink::Process Sink Write Error");
-        return kProcessFailed;
+        return LProcessResult::kFailed;
     }
-    return kProcessDone;
+    return LProcessResult::kDone;
 }
 
 } // namespace sonetto

@@ -20,6 +20,6 @@ struct LPRSourceToSink {
 // blocks written so far; the caller decides), 2 when the source has failed, the sink is missing
 // or unusable, the converted source still differs from the sink's format, or the sink reports a
 // failed write. In the first three cases nothing is written.
-int Process(LProgressDialog& dialog, LPRSourceToSink& record);
+LProcessResult Process(LProgressDialog& dialog, LPRSourceToSink& record);
 
 } // namespace sonetto

@@ -136,8 +136,8 @@ void LTransport::StartWinding(bool backwards) {
         return;
     if (backwards ? m_fastForwarding : m_rewinding)
         CmBackFwdStop();
-    m_resume = !m_player.IsOpen() ? 0 : (m_player.IsCued() ? 1 : 2);
-    const bool wasCued = m_resume == 1;
+    m_resume = ScanResumeOf(m_player);
+    const bool wasCued = m_resume == LScanResume::kCue;
     CmStop();
     if (backwards) {
         const int32_t step = LWindingBackStep(file->audio.GetSampleRate(), wasCued);
@@ -161,15 +161,15 @@ void LTransport::CmBackFwdStop() {
     if (SettingsRead(keys::Settings::kReduceVolWhenRewind))
         AdjustPlayVolume(SettingsRead(keys::Settings::kPlayVolume));
     m_player.Stop();
-    const int resume = m_resume;
-    m_resume = 0;
+    const LScanResume resume = m_resume;
+    m_resume = LScanResume::kNothing;
     m_rewinding = false;
     m_fastForwarding = false;
     // The position notices have moved the cursor along, so playing or cueing goes on where the
     // scan stopped.
-    if (resume == 1)
+    if (resume == LScanResume::kCue)
         CmScrub();
-    else if (resume == 2)
+    else if (resume == LScanResume::kPlay)
         CmPlay(false);
 }
 

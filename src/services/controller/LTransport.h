@@ -92,7 +92,7 @@ private:
     bool m_repeat = false;
     bool m_rewinding = false;
     bool m_fastForwarding = false;
-    int m_resume = 0; // at the end of a scan: 0 nothing, 1 cue, 2 play
+    LScanResume m_resume = LScanResume::kNothing; // at the end of a scan
 };
 
 } // namespace sonetto

@@ -114,7 +114,8 @@ bool MainDialog::AddFileToList(const std::string& path, bool& askOnce) {
     }
     file->path = path;
     m_view.CreateFileWindow(*file);
-    if (LoadAudioInto(file->audio, path, askOnce, "Loading Audio File Source") != 0) {
+    if (LoadAudioInto(file->audio, path, askOnce, "Loading Audio File Source") !=
+        LProcessResult::kDone) {
         m_view.DestroyFileWindow(*file);
         return false;
     }
@@ -156,8 +157,8 @@ void MainDialog::RefreshActive() {
     m_view.Refresh(kRefreshDisplays | kRefreshMenus);
 }
 
-int MainDialog::LoadAudioInto(LCutListAudio& target, const std::string& path, bool& askOnce,
-                              const std::string& title) {
+LProcessResult MainDialog::LoadAudioInto(LCutListAudio& target, const std::string& path,
+                                         bool& askOnce, const std::string& title) {
     SELoadFile record{path, &askOnce, {m_ui, m_view.GetProgressOwner()}, &target};
     return RunInProgress(m_ui, m_view, title, record);
 }

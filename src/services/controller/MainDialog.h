@@ -27,6 +27,7 @@
 #include "controller/LPlayerControl.h"
 #include "controller/LUserInterface.h"
 #include "document/LSEFile.h"
+#include "process/LProcess.h"
 
 namespace sonetto {
 
@@ -219,8 +220,8 @@ public:
 
 private:
     // Loads `path` into `target` under a progress window titled `title`; 0, 1 or 2.
-    int LoadAudioInto(LCutListAudio& target, const std::string& path, bool& askOnce,
-                      const std::string& title);
+    LProcessResult LoadAudioInto(LCutListAudio& target, const std::string& path, bool& askOnce,
+                                 const std::string& title);
     // A new document with its window, appended to the list.
     LSEFile& AddNewDocument(std::unique_ptr<LSEFile> file);
     void MakeActive(LSEFile* file);
@@ -234,8 +235,8 @@ private:
     bool SaveDocumentAs(LSEFile& file);
     // Writes audio to a file through the save process of its extension, under a progress window
     // titled `title`; 0, 1 or 2.
-    int WriteDocument(const LCutListAudio& audio, const std::string& path, bool showOptions,
-                      const std::string& title);
+    LProcessResult WriteDocument(const LCutListAudio& audio, const std::string& path,
+                                 bool showOptions, const std::string& title);
     // The lifecycle of a change that shows the whole document afterwards with the cursor at 0
     // (the trims).
     void ChangeWholeFile(std::string_view name, const std::function<void(LSEFile&)>& change);

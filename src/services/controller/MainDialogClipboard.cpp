@@ -99,7 +99,7 @@ void MainDialog::CmPaste(bool fromSystemClipboard) {
     }
     const int32_t before = file->audio.GetEndSample();
     LCLAPasteOver record{&file->audio, s, e, clip};
-    if (RunInProgress(m_ui, m_view, "Paste", record) != 0) {
+    if (RunInProgress(m_ui, m_view, "Paste", record) != LProcessResult::kDone) {
         RefreshActive(); // the document is unchanged; the undo entry stays
         return;
     }
@@ -116,7 +116,7 @@ std::vector<uint8_t> MainDialog::RenderToWindowClipboard() {
     const std::string path = ClipboardFilePath();
     if (path.empty())
         return {};
-    if (WriteDocument(m_clipboard, path, false, "Saving to clipboard") != 0)
+    if (WriteDocument(m_clipboard, path, false, "Saving to clipboard") != LProcessResult::kDone)
         return {};
     LFileHandle wav(path, LFileHandle::Mode::Read);
     if (!wav.IsOpen()) {
@@ -146,7 +146,9 @@ void MainDialog::RenderFromWindowClipboard(LCutListAudio& target) {
     }
     wav.Close();
     bool askOnce = true;
-    LoadAudioInto(target, path, askOnce, "Loading Audio File Source");
+    // A file that cannot be loaded has said why; the target then stays empty.
+    if (LoadAudioInto(target, path, askOnce, "Loading Audio File Source") != LProcessResult::kDone)
+        LTRACE("MainDialog::RenderFromWindowClipboard cannot load the exchange file");
     // The file stays in the folder.
 }
 

@@ -185,7 +185,9 @@ void MainDialog::CmTrimEnd() {
 void MainDialog::CmAutoTrim() {
     ChangeWholeFile("Auto Trim", [&](LSEFile& file) {
         EfAutotrim record{&file.audio, SettingsRead(keys::Settings::kAutoTrimThreshold)};
-        RunInProgress(m_ui, m_view, "Auto Trim", record);
+        // Auto trim changes the document only once it has found both ends, so a cancelled or
+        // failed one leaves it as it was (with its undo entry, as every edit has).
+        static_cast<void>(RunInProgress(m_ui, m_view, "Auto Trim", record));
     });
 }
 
@@ -246,7 +248,8 @@ void MainDialog::CmInsertFile(int where) {
     SettingsWrite(keys::Settings::kInsertFileDir, LPathFolder(paths.front()));
     LCutListAudio clip;
     bool askOnce = true;
-    if (LoadAudioInto(clip, paths.front(), askOnce, "Loading Audio File Source") != 0)
+    if (LoadAudioInto(clip, paths.front(), askOnce, "Loading Audio File Source") !=
+        LProcessResult::kDone)
         return; // nothing has changed and no undo entry exists
     const int32_t position = InsertPosition(*file, where);
     if (position < 0) {
@@ -260,7 +263,7 @@ void MainDialog::CmInsertFile(int where) {
     PlayerStop();
     StartModifyCurrentFile(kNames[where]);
     LCLAPasteOver record{&file->audio, position, position, &clip};
-    if (RunInProgress(m_ui, m_view, "Insert File", record) == 0)
+    if (RunInProgress(m_ui, m_view, "Insert File", record) == LProcessResult::kDone)
         EndModifyCurrentFile(s, OneSecond());
     else
         RefreshActive();
@@ -349,7 +352,7 @@ void MainDialog::CmConvertSampleRate() {
     const int32_t cursor = MillisecondsOf(file->cursor, oldRate);
     StartModifyCurrentFile("Convert Sample Rate");
     LCLAConvertRateChannels record{&file->audio, rate, file->audio.GetChannels()};
-    if (RunInProgress(m_ui, m_view, "Convert Sample Rate", record) != 0) {
+    if (RunInProgress(m_ui, m_view, "Convert Sample Rate", record) != LProcessResult::kDone) {
         // Cancelled or failed: the document is exactly as it was, its undo list included.
         RestoreLastChange();
         return;
@@ -368,7 +371,7 @@ void MainDialog::CmConvertChannel(int channels) {
     StartModifyCurrentFile("Convert Channels");
     LCLAConvertRateChannels record{&file->audio, file->audio.GetSampleRate(),
                                    static_cast<uint8_t>(channels)};
-    if (RunInProgress(m_ui, m_view, "Convert Channels", record) != 0) {
+    if (RunInProgress(m_ui, m_view, "Convert Channels", record) != LProcessResult::kDone) {
         RestoreLastChange();
         return;
     }

@@ -12,7 +12,8 @@
 namespace sonetto {
 
 template <class Record>
-int RunInProgress(LUserInterface& ui, LMainView& view, const std::string& title, Record& record) {
+LProcessResult RunInProgress(LUserInterface& ui, LMainView& view, const std::string& title,
+                             Record& record) {
     std::unique_ptr<LProgressDialog> progress = ui.CreateProgress(title);
     return RunProcess(*progress, record, view.GetProgressOwner());
 }

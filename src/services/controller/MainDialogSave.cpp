@@ -28,8 +28,8 @@ void MainDialog::CmSaveAs() {
         SaveDocumentAs(*m_active);
 }
 
-int MainDialog::WriteDocument(const LCutListAudio& audio, const std::string& path, bool showOptions,
-                              const std::string& title) {
+LProcessResult MainDialog::WriteDocument(const LCutListAudio& audio, const std::string& path,
+                                         bool showOptions, const std::string& title) {
     LSESaveToSink record{&audio, path, showOptions, {m_ui, m_view.GetProgressOwner()}};
     return RunInProgress(m_ui, m_view, title, record);
 }
@@ -45,7 +45,7 @@ bool MainDialog::SaveDocument(LSEFile& file, bool showOptions) {
             "Sonetto", LMessageIcon::Question, LMessageButtons::YesNoCancel);
         return answer == LAnswer::Yes && SaveDocumentAs(file);
     }
-    if (WriteDocument(file.audio, file.path, showOptions, "Saving...") != 0) {
+    if (WriteDocument(file.audio, file.path, showOptions, "Saving...") != LProcessResult::kDone) {
         m_view.Refresh(kRefreshDisplays | kRefreshMenus);
         return false;
     }

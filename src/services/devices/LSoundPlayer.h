@@ -136,4 +136,13 @@ private:
     std::atomic<bool> m_feederRaised{false};
 };
 
+// What playing does once a rewind or fast forward ends: nothing (it was stopped), cue again, or
+// play on from where the scan stopped.
+enum class LScanResume { kNothing, kCue, kPlay };
+inline LScanResume ScanResumeOf(const LSoundPlayer& player) {
+    if (!player.IsOpen())
+        return LScanResume::kNothing;
+    return player.IsCued() ? LScanResume::kCue : LScanResume::kPlay;
+}
+
 } // namespace sonetto

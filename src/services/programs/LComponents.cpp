@@ -11,6 +11,7 @@
 #include "base/LPath.h"
 #include "base/LTrace.h"
 #include "controller/LUserInterface.h"
+#include "process/LProcess.h"
 #include "programs/LProcessRun.h"
 
 namespace sonetto {
@@ -122,12 +123,13 @@ std::string LComponentMissingMessage(std::string_view name) {
     return text;
 }
 
-int ProcessInstallOnDemand(LProgressDialog& dialog, std::string_view name, LUserInterface* ui) {
+LProcessResult ProcessInstallOnDemand(LProgressDialog& dialog, std::string_view name,
+                                      LUserInterface* ui) {
     const LComponentInfo* info = LFindComponentInfo(name);
     const std::string pkcon = LFindOnPath("pkcon");
     if (!info || pkcon.empty()) {
         LTRACE("ProcessInstallOnDemand no PackageKit for %.*s", int(name.size()), name.data());
-        return 2;
+        return LProcessResult::kFailed;
     }
     const std::string package(info->package);
     if (ui) {
@@ -136,7 +138,7 @@ int ProcessInstallOnDemand(LProgressDialog& dialog, std::string_view name, LUser
                 "\", which is not installed. Do you want to install it now?",
             "Install-on-Demand", LMessageIcon::Question, LMessageButtons::YesNo);
         if (answer != LAnswer::Yes)
-            return 1;
+            return LProcessResult::kCancelled;
     }
     dialog.SetText(0, "Running install-on-demand");
     dialog.SetText(1, package);
@@ -144,18 +146,18 @@ int ProcessInstallOnDemand(LProgressDialog& dialog, std::string_view name, LUser
                                         kInstallTimeLimitMs);
 }
 
-int LProcessGetComponentPath(LProgressDialog& dialog, std::string_view name, std::string& path,
-                             LUserInterface* ui) {
+LProcessResult LProcessGetComponentPath(LProgressDialog& dialog, std::string_view name,
+                                        std::string& path, LUserInterface* ui) {
     path = LComponentLocate(name);
     if (!path.empty())
-        return 0;
-    if (ProcessInstallOnDemand(dialog, name, ui) == 1)
-        return 1;
+        return LProcessResult::kDone;
+    if (ProcessInstallOnDemand(dialog, name, ui) == LProcessResult::kCancelled)
+        return LProcessResult::kCancelled;
     path = LComponentLocate(name);
     if (!path.empty())
-        return 0;
+        return LProcessResult::kDone;
     dialog.ShowError(LComponentMissingMessage(name));
-    return 2;
+    return LProcessResult::kFailed;
 }
 
 } // namespace sonetto

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "process/LProcess.h"
 #include "process/LProgressDialog.h"
 
 namespace sonetto {
@@ -35,12 +36,13 @@ std::string LComponentLocate(std::string_view name);
 // user declined or cancelled the installation (nothing shown); 2 when it is still missing (the
 // message, naming the package to install, has been shown with the window's ShowError). With a
 // user interface the installation is offered with a question first.
-int LProcessGetComponentPath(LProgressDialog& dialog, std::string_view name, std::string& path,
-                             LUserInterface* ui = nullptr);
+LProcessResult LProcessGetComponentPath(LProgressDialog& dialog, std::string_view name,
+                                        std::string& path, LUserInterface* ui = nullptr);
 
 // Installs the component's package through PackageKit: 0 when pkcon succeeded, 1 when the user
 // declined or cancelled, 2 when PackageKit is not there or the installation failed.
-int ProcessInstallOnDemand(LProgressDialog& dialog, std::string_view name, LUserInterface* ui);
+LProcessResult ProcessInstallOnDemand(LProgressDialog& dialog, std::string_view name,
+                                      LUserInterface* ui);
 
 // A program found on PATH (an absolute path), or empty.
 std::string LFindOnPath(std::string_view program);

@@ -7,6 +7,7 @@
 
 #include "base/LPath.h"
 #include "base/LTrace.h"
+#include "process/LProcess.h"
 #include "programs/LComponents.h"
 #include "programs/LProcessRun.h"
 
@@ -18,13 +19,14 @@ constexpr int kDecodeTimeLimitMs = 3600000;
 
 enum class Order { WaveThenSource, SourceThenWave };
 
-int RunDecoder(LProgressDialog& dialog, LDecodeStep& record, std::string_view text,
-               std::string_view component, std::vector<std::string> options, Order order) {
+LProcessResult RunDecoder(LProgressDialog& dialog, LDecodeStep& record, std::string_view text,
+                          std::string_view component, std::vector<std::string> options,
+                          Order order) {
     dialog.SetText(0, text);
     dialog.SetText(1, LPathFileName(record.source));
     std::string program;
-    const int found = LProcessGetComponentPath(dialog, component, program, record.ui);
-    if (found != 0)
+    const LProcessResult found = LProcessGetComponentPath(dialog, component, program, record.ui);
+    if (found != LProcessResult::kDone)
         return found;
     std::vector<std::string> arguments{program};
     arguments.insert(arguments.end(), options.begin(), options.end());
@@ -32,8 +34,9 @@ int RunDecoder(LProgressDialog& dialog, LDecodeStep& record, std::string_view te
         arguments.insert(arguments.end(), {record.wave, record.source});
     else
         arguments.insert(arguments.end(), {record.source, record.wave});
-    const int result = ProcessRunCommandLineProcess(dialog, arguments, kDecodeTimeLimitMs);
-    if (result == 2) {
+    const LProcessResult result =
+        ProcessRunCommandLineProcess(dialog, arguments, kDecodeTimeLimitMs);
+    if (result == LProcessResult::kFailed) {
         LTRACE("LDecodeStep %.*s failed on %s", int(component.size()), component.data(),
                record.source.c_str());
         record.decoderFailed = true;
@@ -94,35 +97,35 @@ std::string LOpenCorruptMessage(const std::string& path) {
     return "Cannot open the file \"" + path + "\" because it is corrupt.";
 }
 
-int Process(LProgressDialog& dialog, LAACDecode& record) {
+LProcessResult Process(LProgressDialog& dialog, LAACDecode& record) {
     return RunDecoder(dialog, record, "Decoding AAC file", "aacdec", {"-d", "-o"},
                       Order::WaveThenSource);
 }
 
-int Process(LProgressDialog& dialog, LOggDecode& record) {
+LProcessResult Process(LProgressDialog& dialog, LOggDecode& record) {
     return RunDecoder(dialog, record, "Decoding Ogg file", "oggdec", {"-o"}, Order::WaveThenSource);
 }
 
-int Process(LProgressDialog& dialog, LFLACDecode& record) {
+LProcessResult Process(LProgressDialog& dialog, LFLACDecode& record) {
     return RunDecoder(dialog, record, "Decoding FLAC file", "flacdec", {"-d", "-o"},
                       Order::WaveThenSource);
 }
 
-int Process(LProgressDialog& dialog, LACTDecode& record) {
+LProcessResult Process(LProgressDialog& dialog, LACTDecode& record) {
     return RunDecoder(dialog, record, "Decoding Record file", "actdec", {}, Order::SourceThenWave);
 }
 
-int Process(LProgressDialog& dialog, LShnDecode& record) {
+LProcessResult Process(LProgressDialog& dialog, LShnDecode& record) {
     return RunDecoder(dialog, record, "Decoding Shn file", "shndec", {"-x"}, Order::SourceThenWave);
 }
 
-int Process(LProgressDialog& dialog, LFFmpegDecode& record) {
+LProcessResult Process(LProgressDialog& dialog, LFFmpegDecode& record) {
     dialog.SetText(0, record.progressText);
     dialog.SetText(1, LPathFileName(record.source));
     dialog.SetProgress(0);
     std::string ffmpeg;
-    const int found = LProcessGetComponentPath(dialog, "ffmpeg", ffmpeg, record.ui);
-    if (found != 0)
+    const LProcessResult found = LProcessGetComponentPath(dialog, "ffmpeg", ffmpeg, record.ui);
+    if (found != LProcessResult::kDone)
         return found;
     const Probe probe = ProbeFile(ffmpeg, record.source);
 
@@ -137,7 +140,7 @@ int Process(LProgressDialog& dialog, LFFmpegDecode& record) {
     arguments.insert(arguments.end(), {"-c:a", "pcm_s16le", "-f", "wav", "-progress", "pipe:1",
                                        "-nostats", "-n", "file:" + record.wave});
     LChildProcess child;
-    int result = 2;
+    LProcessResult result = LProcessResult::kFailed;
     if (child.Start(arguments, LChildProcess::Stream::Null, LChildProcess::Stream::Pipe)) {
         const double total = probe.seconds > 0 ? probe.seconds * 1e6 : 0;
         result =
@@ -149,7 +152,7 @@ int Process(LProgressDialog& dialog, LFFmpegDecode& record) {
                 }
             });
     }
-    if (result == 2) {
+    if (result == LProcessResult::kFailed) {
         LTRACE("LFFmpegDecode ffmpeg failed on %s", record.source.c_str());
         record.decoderFailed = true;
         if (!record.failureMessage.empty())

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "process/LProcess.h"
 #include "process/LProgressDialog.h"
 
 namespace sonetto {
@@ -35,11 +36,11 @@ struct LShnDecode : LDecodeStep {};
 // file" (actdec: SOURCE WAV), "Decoding Shn file" (shndec: -x SOURCE WAV). 0 done, 1 cancelled
 // (also when the user declines installing the decoder), 2 failed: the component is missing (its
 // message shown) or the decoder failed (nothing shown, decoderFailed set).
-int Process(LProgressDialog& dialog, LAACDecode& record);
-int Process(LProgressDialog& dialog, LOggDecode& record);
-int Process(LProgressDialog& dialog, LFLACDecode& record);
-int Process(LProgressDialog& dialog, LACTDecode& record);
-int Process(LProgressDialog& dialog, LShnDecode& record);
+LProcessResult Process(LProgressDialog& dialog, LAACDecode& record);
+LProcessResult Process(LProgressDialog& dialog, LOggDecode& record);
+LProcessResult Process(LProgressDialog& dialog, LFLACDecode& record);
+LProcessResult Process(LProgressDialog& dialog, LACTDecode& record);
+LProcessResult Process(LProgressDialog& dialog, LShnDecode& record);
 
 // ffmpeg's step: the first audio stream of the file as 16-bit PCM WAV (more than two channels
 // mixed down to two), with the bar following ffmpeg's progress through the file's duration.
@@ -48,7 +49,7 @@ struct LFFmpegDecode : LDecodeStep {
     // Shown with ShowError when ffmpeg fails; empty to leave the message to the caller.
     std::string failureMessage;
 };
-int Process(LProgressDialog& dialog, LFFmpegDecode& record);
+LProcessResult Process(LProgressDialog& dialog, LFFmpegDecode& record);
 
 // The texts the decoding steps' failures show.
 std::string LOpenAccessMessage(const std::string& path);

@@ -37,7 +37,7 @@ struct LComponentPathStep {
     std::string path;
 };
 
-int Process(LProgressDialog& dialog, LComponentPathStep& record) {
+LProcessResult Process(LProgressDialog& dialog, LComponentPathStep& record) {
     return LProcessGetComponentPath(dialog, record.name, record.path, record.ui);
 }
 
@@ -141,7 +141,7 @@ bool LGenSinkIsSupported(std::string_view extension, LSaveParent parent) {
         return true;
     LComponentPathStep step{std::string(component), &parent.ui, {}};
     std::unique_ptr<LProgressDialog> progress = parent.ui.CreateProgress("Install-on-Demand");
-    return RunProcess(*progress, step, parent.owner) == 0;
+    return RunProcess(*progress, step, parent.owner) == LProcessResult::kDone;
 }
 
 bool LGenSinkCheckSettings(std::string_view extension, LSaveParent parent, int32_t sampleRate,
@@ -237,11 +237,11 @@ void LGenSinkOpenSink(LSoundSink& sink, const std::string& path, int32_t sampleR
     }
 }
 
-int Process(LProgressDialog& dialog, LSESaveToSink& record) {
+LProcessResult Process(LProgressDialog& dialog, LSESaveToSink& record) {
     const std::string failed = "Unable to create file \"" + record.path + "\"for saving.";
     if (!record.audio) {
         dialog.ShowError(failed);
-        return 2;
+        return LProcessResult::kFailed;
     }
     const std::string_view extension = LPathExtension(record.path);
     LSoundSource source = record.audio->OpenSource();
@@ -250,16 +250,16 @@ int Process(LProgressDialog& dialog, LSESaveToSink& record) {
     // A longer name cannot be kept whole, and a shortened one would name another file.
     if (record.path.size() > kMaxPathChars || !LGenSinkIsSupported(extension, record.parent)) {
         dialog.ShowError(failed);
-        return 2;
+        return LProcessResult::kFailed;
     }
     if (record.showOptions && !LGenSinkCheckSettings(extension, record.parent, rate, channels))
-        return 2;
+        return LProcessResult::kFailed;
 
     const std::string temporary = MakeTemporaryBeside(record.path);
     if (temporary.empty()) {
         LTRACE("LSESaveToSink cannot make a file beside %s", record.path.c_str());
         dialog.ShowError(failed);
-        return 2;
+        return LProcessResult::kFailed;
     }
     LSoundSink sink;
     LGenSinkOpenSink(sink, temporary, rate, channels);
@@ -267,23 +267,24 @@ int Process(LProgressDialog& dialog, LSESaveToSink& record) {
         sink.Reset();
         ::unlink(temporary.c_str());
         dialog.ShowError(failed);
-        return 2;
+        return LProcessResult::kFailed;
     }
     LPRSourceToSink pump{"Saving file...", source, sink};
-    int result = Process(dialog, pump);
+    LProcessResult result = Process(dialog, pump);
     pump.sink.Reset();
     // The last bytes, the header and the encoder's end are part of the file too.
     sink->Close();
-    if (result == 0 && !sink->IsOk())
-        result = 2;
+    if (result == LProcessResult::kDone && !sink->IsOk())
+        result = LProcessResult::kFailed;
     sink.Reset();
-    if (result == 0 && std::rename(temporary.c_str(), record.path.c_str()) != 0) {
+    if (result == LProcessResult::kDone &&
+        std::rename(temporary.c_str(), record.path.c_str()) != 0) {
         LTRACE("LSESaveToSink cannot put %s in place", record.path.c_str());
-        result = 2;
+        result = LProcessResult::kFailed;
     }
-    if (result != 0) {
+    if (result != LProcessResult::kDone) {
         ::unlink(temporary.c_str());
-        if (result == 2)
+        if (result == LProcessResult::kFailed)
             dialog.ShowError(failed);
     }
     return result;

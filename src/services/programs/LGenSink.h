@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "document/LCutListAudio.h"
+#include "process/LProcess.h"
 #include "process/LProgressDialog.h"
 #include "stream/LSoundSource.h"
 
@@ -52,6 +53,6 @@ struct LSESaveToSink {
 // written under a temporary name in its folder and put in place only when all of it was written
 // and the encoder (if any) finished well, so a failed or cancelled save never touches an existing
 // file of that name.
-int Process(LProgressDialog& dialog, LSESaveToSink& record);
+LProcessResult Process(LProgressDialog& dialog, LSESaveToSink& record);
 
 } // namespace sonetto

@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "base/LTrace.h"
+#include "process/LProcess.h"
 
 namespace sonetto {
 
@@ -19,68 +20,69 @@ int64_t MillisecondsLeft(Clock::time_point deadline) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
 }
 
-// One slice of waiting for the child's end: 0 ended, 1 cancelled, 2 the slice ran out.
-int WaitSlice(LProgressDialog& dialog, LChildProcess& child, int milliseconds) {
+// One slice of waiting for the child's end: kSignalled when it ended, kCancelled, or kTimedOut
+// when the slice ran out.
+LWaitResult WaitSlice(LProgressDialog& dialog, LChildProcess& child, int milliseconds) {
     if (child.TryReap())
-        return 0;
+        return LWaitResult::kSignalled;
     // A wait that times out does not look at the window; this does, once a slice.
     if (dialog.IsCancelled())
-        return 1;
+        return LWaitResult::kCancelled;
     if (child.ExitHandle() >= 0) {
-        const int r = dialog.WaitHandle(child.ExitHandle(), milliseconds);
-        if (r == 1)
-            return 1;
-        return child.TryReap() ? 0 : 2;
+        if (dialog.WaitHandle(child.ExitHandle(), milliseconds) == LWaitResult::kCancelled)
+            return LWaitResult::kCancelled;
+        return child.TryReap() ? LWaitResult::kSignalled : LWaitResult::kTimedOut;
     }
     // No process descriptor: look at the child every 20 ms.
     for (int waited = 0; waited < milliseconds; waited += 20) {
-        if (dialog.WaitTime(std::min(20, milliseconds - waited)) == 1)
-            return 1;
+        if (dialog.WaitTime(std::min(20, milliseconds - waited)) == LWaitResult::kCancelled)
+            return LWaitResult::kCancelled;
         if (child.TryReap())
-            return 0;
+            return LWaitResult::kSignalled;
     }
-    return 2;
+    return LWaitResult::kTimedOut;
 }
 
-int Finished(const LChildProcess& child);
+LProcessResult Finished(const LChildProcess& child) {
+    if (child.Succeeded())
+        return LProcessResult::kDone;
+    LTRACE("ProcessRunCommandLineProcess the program failed, exit code %d", child.ExitCode());
+    return LProcessResult::kFailed;
+}
 
 // Waits until the child ends, is cancelled (killed) or runs out of time (killed); `eachSlice`
 // runs after every slice that timed out.
-int WaitForEnd(LProgressDialog& dialog, LChildProcess& child, Clock::time_point deadline,
-               const std::function<void()>& eachSlice = {}) {
+LProcessResult WaitForEnd(LProgressDialog& dialog, LChildProcess& child, Clock::time_point deadline,
+                          const std::function<void()>& eachSlice = {}) {
     for (;;) {
         const int64_t left = MillisecondsLeft(deadline);
         if (left <= 0) {
             LTRACE("ProcessRunCommandLineProcess the program did not end in time");
             child.Kill();
-            return 2;
+            return LProcessResult::kFailed;
         }
-        const int r = WaitSlice(dialog, child, static_cast<int>(std::min<int64_t>(left, 500)));
-        if (r == 0)
+        switch (WaitSlice(dialog, child, static_cast<int>(std::min<int64_t>(left, 500)))) {
+        case LWaitResult::kSignalled:
             return Finished(child);
-        if (r == 1) {
+        case LWaitResult::kCancelled:
             child.Kill();
-            return 1;
+            return LProcessResult::kCancelled;
+        case LWaitResult::kTimedOut:
+            break;
         }
         if (eachSlice)
             eachSlice();
     }
 }
 
-int Finished(const LChildProcess& child) {
-    if (child.Succeeded())
-        return 0;
-    LTRACE("ProcessRunCommandLineProcess the program failed, exit code %d", child.ExitCode());
-    return 2;
-}
-
 } // namespace
 
-int ProcessRunCommandLineProcess(LProgressDialog& dialog, const std::vector<std::string>& arguments,
-                                 int timeLimitMs) {
+LProcessResult ProcessRunCommandLineProcess(LProgressDialog& dialog,
+                                            const std::vector<std::string>& arguments,
+                                            int timeLimitMs) {
     LChildProcess child;
     if (!child.Start(arguments))
-        return 2;
+        return LProcessResult::kFailed;
     double x = 0.97;
     return WaitForEnd(dialog, child, Clock::now() + std::chrono::milliseconds(timeLimitMs), [&] {
         dialog.SetProgress(1 - x);
@@ -88,8 +90,8 @@ int ProcessRunCommandLineProcess(LProgressDialog& dialog, const std::vector<std:
     });
 }
 
-int ProcessRunWithOutput(LProgressDialog& dialog, LChildProcess& child, int timeLimitMs,
-                         const std::function<void(std::string_view line)>& onLine) {
+LProcessResult ProcessRunWithOutput(LProgressDialog& dialog, LChildProcess& child, int timeLimitMs,
+                                    const std::function<void(std::string_view line)>& onLine) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs);
     std::string pending;
     char buffer[4096];
@@ -97,19 +99,19 @@ int ProcessRunWithOutput(LProgressDialog& dialog, LChildProcess& child, int time
         const int64_t left = MillisecondsLeft(deadline);
         if (left <= 0) {
             child.Kill();
-            return 2;
+            return LProcessResult::kFailed;
         }
         if (dialog.IsCancelled()) {
             child.Kill();
-            return 1;
+            return LProcessResult::kCancelled;
         }
-        const int r =
+        const LWaitResult woke =
             dialog.WaitHandle(child.OutputFd(), static_cast<int>(std::min<int64_t>(left, 500)));
-        if (r == 1) {
+        if (woke == LWaitResult::kCancelled) {
             child.Kill();
-            return 1;
+            return LProcessResult::kCancelled;
         }
-        if (r != 0)
+        if (woke != LWaitResult::kSignalled)
             continue;
         const ssize_t n = ::read(child.OutputFd(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "process/LProcess.h"
 #include "process/LProgressDialog.h"
 #include "programs/LChildProcess.h"
 
@@ -18,13 +19,14 @@ namespace sonetto {
 // x from 0.97 shrinking by 1 % a slice). 0 when it ended with exit code 0; 1 when the user
 // cancelled; 2 when it could not be started, ended with another code or a signal, or did not end
 // within `timeLimitMs`. A cancelled or timed-out program is killed and reaped.
-int ProcessRunCommandLineProcess(LProgressDialog& dialog, const std::vector<std::string>& arguments,
-                                 int timeLimitMs);
+LProcessResult ProcessRunCommandLineProcess(LProgressDialog& dialog,
+                                            const std::vector<std::string>& arguments,
+                                            int timeLimitMs);
 
 // The same for a child already started with its standard output on a pipe: every line it writes
 // goes to `onLine` (without the line end) as it comes; the bar is the caller's. Results as above.
-int ProcessRunWithOutput(LProgressDialog& dialog, LChildProcess& child, int timeLimitMs,
-                         const std::function<void(std::string_view line)>& onLine);
+LProcessResult ProcessRunWithOutput(LProgressDialog& dialog, LChildProcess& child, int timeLimitMs,
+                                    const std::function<void(std::string_view line)>& onLine);
 
 // Runs a program and collects its standard output, without a window (short queries such as
 // ffprobe's); false when it cannot be started, fails or runs longer than `timeLimitMs`.

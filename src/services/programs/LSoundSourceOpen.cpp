@@ -46,25 +46,25 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 // Keeps the source when it is usable; otherwise shows the message for its state.
-int Accept(LSoundSource& source, LSoundSource opened, LOpenParent parent, bool& askOnce,
-           const std::string& message) {
+LProcessResult Accept(LSoundSource& source, LSoundSource opened, LOpenParent parent, bool& askOnce,
+                      const std::string& message) {
     if (opened->IsOk()) {
         source = opened;
-        return 0;
+        return LProcessResult::kDone;
     }
     ShowOnce(parent, askOnce, message);
-    return 2;
+    return LProcessResult::kFailed;
 }
 
-int OpenRaw(LSoundSource& source, const std::string& path, bool& askOnce, LOpenParent parent,
-            std::string_view section) {
+LProcessResult OpenRaw(LSoundSource& source, const std::string& path, bool& askOnce,
+                       LOpenParent parent, std::string_view section) {
     LSettingsRawStore store;
     LRawSettings settings = LRawSettings::Load(store, section);
     if (askOnce) {
         askOnce = false;
         LDialogValues values = LRawSettingsValues{std::string(section), settings};
         if (!parent.ui.RunDialog(values))
-            return 1;
+            return LProcessResult::kCancelled;
         settings = std::get<LRawSettingsValues>(values).settings;
         settings.Store(store, section);
     }
@@ -121,23 +121,24 @@ std::string FFmpegOpenMessage(LOpenReader reader, const std::string& path) {
 }
 
 // Runs one decoding step as a modal process of its own.
-template <class Record> int RunStep(LOpenParent parent, std::string_view title, Record& record) {
+template <class Record>
+LProcessResult RunStep(LOpenParent parent, std::string_view title, Record& record) {
     std::unique_ptr<LProgressDialog> progress = parent.ui.CreateProgress(std::string(title));
     return RunProcess(*progress, record, parent.owner);
 }
 
 // Runs the step of one record type on the shared paths.
 template <class Record>
-int RunDecoderStep(LOpenParent parent, std::string_view title, LDecodeStep& step) {
+LProcessResult RunDecoderStep(LOpenParent parent, std::string_view title, LDecodeStep& step) {
     Record record;
     static_cast<LDecodeStep&>(record) = step;
-    const int result = RunStep(parent, title, record);
+    const LProcessResult result = RunStep(parent, title, record);
     step.decoderFailed = record.decoderFailed;
     return result;
 }
 
-int DecodeToWave(LOpenReader reader, std::string_view title, LDecodeStep& step,
-                 LOpenParent parent) {
+LProcessResult DecodeToWave(LOpenReader reader, std::string_view title, LDecodeStep& step,
+                            LOpenParent parent) {
     switch (reader) {
     case LOpenReader::Aac:
         return RunDecoderStep<LAACDecode>(parent, title, step);
@@ -158,7 +159,7 @@ int DecodeToWave(LOpenReader reader, std::string_view title, LDecodeStep& step,
         static_cast<LDecodeStep&>(ffmpeg) = step;
         ffmpeg.progressText = FFmpegProgressText(reader);
         ffmpeg.failureMessage = FFmpegFailureMessage(reader, step.source);
-        const int result = RunStep(parent, title, ffmpeg);
+        const LProcessResult result = RunStep(parent, title, ffmpeg);
         step.decoderFailed = ffmpeg.decoderFailed;
         return result;
     }
@@ -178,36 +179,37 @@ bool IsCommandLineDecoder(LOpenReader reader) {
     }
 }
 
-int OpenDecoded(LSoundSource& source, const std::string& path, bool& askOnce, LOpenParent parent,
-                LOpenRow row) {
+LProcessResult OpenDecoded(LSoundSource& source, const std::string& path, bool& askOnce,
+                           LOpenParent parent, LOpenRow row) {
     LTempWave temp;
     if (!temp.Reserve()) {
         ShowOnce(parent, askOnce, LOpenAccessMessage(path));
-        return 2;
+        return LProcessResult::kFailed;
     }
     LDecodeStep step;
     step.source = AbsolutePath(path);
     step.wave = temp.Path();
     step.ui = &parent.ui;
-    int result = DecodeToWave(row.reader, row.title, step, parent);
-    if (result == 2 && step.decoderFailed && IsCommandLineDecoder(row.reader)) {
+    LProcessResult result = DecodeToWave(row.reader, row.title, step, parent);
+    if (result == LProcessResult::kFailed && step.decoderFailed &&
+        IsCommandLineDecoder(row.reader)) {
         // A file the usual decoder cannot read may still be one ffmpeg can (Opus in ".ogg", an
         // ALAC ".m4a"); the decoder's partial output goes first.
         LTRACE("LSoundSourceOpen trying ffmpeg on %s", path.c_str());
         temp.Release();
         if (!temp.Reserve())
-            return 2;
+            return LProcessResult::kFailed;
         step.wave = temp.Path();
         step.decoderFailed = false;
         result = DecodeToWave(LOpenReader::Other, "Loading with ffmpeg", step, parent);
-        if (result == 2 && step.decoderFailed)
+        if (result == LProcessResult::kFailed && step.decoderFailed)
             ShowOnce(parent, askOnce,
                      ::access(path.c_str(), R_OK) != 0 ? LOpenAccessMessage(path)
                                                        : LOpenCorruptMessage(path));
-        if (result != 0)
+        if (result != LProcessResult::kDone)
             return result;
-    } else if (result != 0) {
-        if (result == 2 && step.decoderFailed &&
+    } else if (result != LProcessResult::kDone) {
+        if (result == LProcessResult::kFailed && step.decoderFailed &&
             (row.reader == LOpenReader::Wma || row.reader == LOpenReader::Other))
             ShowOnce(parent, askOnce, FFmpegOpenMessage(row.reader, path));
         return result;
@@ -234,13 +236,13 @@ std::string LOpenStateMessage(uint8_t state, const std::string& path) {
     }
 }
 
-int LSoundSourceOpen(LSoundSource& source, const std::string& path, bool& askOnce,
-                     LOpenParent parent) {
+LProcessResult LSoundSourceOpen(LSoundSource& source, const std::string& path, bool& askOnce,
+                                LOpenParent parent) {
     source = LSoundSource();
     if (path.size() > kMaxPathChars) {
         LTRACE("LSoundSourceOpen path too long");
         ShowOnce(parent, askOnce, LOpenAccessMessage(path));
-        return 2;
+        return LProcessResult::kFailed;
     }
     const LOpenRow row = LOpenRowFor(path);
     switch (row.reader) {
@@ -277,15 +279,15 @@ int LSoundSourceOpen(LSoundSource& source, const std::string& path, bool& askOnc
     }
 }
 
-int Process(LProgressDialog& dialog, SELoadFile& record) {
+LProcessResult Process(LProgressDialog& dialog, SELoadFile& record) {
     const std::string caption = "Loading file " + std::string(LPathFileName(record.path));
     dialog.SetText(0, caption);
     dialog.SetText(1, "Please wait...");
     bool cleared = false;
     bool& askOnce = record.askOnce ? *record.askOnce : cleared;
     LSoundSource source;
-    const int opened = LSoundSourceOpen(source, record.path, askOnce, record.parent);
-    if (opened != 0)
+    const LProcessResult opened = LSoundSourceOpen(source, record.path, askOnce, record.parent);
+    if (opened != LProcessResult::kDone)
         return opened;
     LCutListAudioLoadSource load{caption, record.target, source};
     return Process(dialog, load);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "document/LCutListAudio.h"
+#include "process/LProcess.h"
 #include "process/LProgressDialog.h"
 #include "stream/LSoundSource.h"
 
@@ -28,8 +29,8 @@ struct LOpenParent {
 // step, or installing a decoder). 2: failed (a message has been shown, when the flag allowed).
 // Otherwise `source` holds an empty source. A path longer than kMaxPathChars is refused with the
 // access message rather than cut into another file's name.
-int LSoundSourceOpen(LSoundSource& source, const std::string& path, bool& askOnce,
-                     LOpenParent parent);
+LProcessResult LSoundSourceOpen(LSoundSource& source, const std::string& path, bool& askOnce,
+                                LOpenParent parent);
 
 // The message for a source that failed with `state` (the WAV reader's states).
 std::string LOpenStateMessage(uint8_t state, const std::string& path);
@@ -44,6 +45,6 @@ struct SELoadFile {
 };
 
 // The loader's result once the file opened; 2 when it did not, 1 when the open was cancelled.
-int Process(LProgressDialog& dialog, SELoadFile& record);
+LProcessResult Process(LProgressDialog& dialog, SELoadFile& record);
 
 } // namespace sonetto

@@ -110,7 +110,7 @@ LPlayerBaseDlg::LPlayerBaseDlg(QWidget* parent, LPlayerOwner& owner)
     connect(m_playVolume, &LDBEdit::changed, this, [this] { ApplyVolume(); });
     connect(m_playDevice, &QComboBox::currentIndexChanged, this, [this] { ApplyVolume(); });
     connect(m_wave, &LWaveWindow::notify, this, [this](int code) {
-        if (code == 2)
+        if (code == kWaveSelectionFinal)
             WaveClicked();
     });
     connect(m_positionBar, &QScrollBar::actionTriggered, this, [this] { PositionBarMoved(); });
@@ -240,8 +240,8 @@ void LPlayerBaseDlg::StartWinding(bool backwards) {
         return;
     if (backwards ? m_fastForwarding : m_rewinding)
         CmBackFwdStop();
-    m_resume = !m_player.IsOpen() ? 0 : (m_player.IsCued() ? 1 : 2);
-    const bool wasCued = m_resume == 1;
+    m_resume = ScanResumeOf(m_player);
+    const bool wasCued = m_resume == LScanResume::kCue;
     m_player.Stop();
     LSoundSource source = OpenSource();
     if (backwards)
@@ -255,13 +255,13 @@ void LPlayerBaseDlg::CmBackFwdStop() {
     if (!m_rewinding && !m_fastForwarding)
         return;
     m_player.Stop();
-    const int resume = m_resume;
-    m_resume = 0;
+    const LScanResume resume = m_resume;
+    m_resume = LScanResume::kNothing;
     m_rewinding = m_fastForwarding = false;
     // The position notices moved the position along: playing or cueing goes on from there.
-    if (resume == 1)
+    if (resume == LScanResume::kCue)
         CmScrub();
-    else if (resume == 2)
+    else if (resume == LScanResume::kPlay)
         CmPlay(true);
 }
 

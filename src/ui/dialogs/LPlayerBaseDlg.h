@@ -132,7 +132,7 @@ private:
     int32_t m_rate = 44100;
     bool m_rewinding = false;
     bool m_fastForwarding = false;
-    int m_resume = 0; // at the end of a scan: 0 nothing, 1 cue, 2 play
+    LScanResume m_resume = LScanResume::kNothing; // at the end of a scan
 
     QLineEdit* m_name;
     QGridLayout* m_settings;

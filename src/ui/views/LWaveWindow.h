@@ -1,7 +1,7 @@
 #pragma once
 // The small wave view of the record dialog and the player dialogs: one magnitude per column from
 // any sound source, drawn symmetrically, with the cursor; a click sets the cursor there and
-// reports notify(2). Its thread fills the columns for the latest view request.
+// reports notify(kWaveSelectionFinal). Its thread fills the columns for the latest view request.
 
 #include <cstdint>
 #include <vector>

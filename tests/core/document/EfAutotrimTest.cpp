@@ -76,7 +76,7 @@ TEST(AutoTrim, UsesSegmentGainsAndSilenceAndTrimsTheDocument) {
 
     LHeadlessProgress progress("Auto Trim");
     EfAutotrim record{&document, -20};
-    EXPECT_EQ(RunProcess(progress, record), 0);
+    EXPECT_EQ(RunProcess(progress, record), LProcessResult::kDone);
     EXPECT_EQ(progress.Line(0), "AutoTrim");
     EXPECT_EQ(progress.Line(1), "Please wait...");
     EXPECT_EQ(document.GetEndSample(), 5 * 256);

@@ -32,7 +32,7 @@ TEST_F(DocumentLoad, ASourceBecomesTheWholeDocument) {
     LCutListAudio document = MakeDocument(RampSamples(10), 44100, 1);
     const std::vector<int32_t> samples = RampSamples(2 * 20000, 3);
     LCutListAudioLoadSource load{"Loading file x.wav", &document, Vector(samples, 22050, 2)};
-    EXPECT_EQ(RunProcess(progress, load), 0);
+    EXPECT_EQ(RunProcess(progress, load), LProcessResult::kDone);
     EXPECT_EQ(document.GetSampleRate(), 22050);
     EXPECT_EQ(document.GetChannels(), 2);
     EXPECT_EQ(document.GetSegmentCount(), 1u);
@@ -45,13 +45,13 @@ TEST_F(DocumentLoad, CancelKeepsThePartWrittenAndFailureKeepsTheOldContent) {
     LCutListAudio document = MakeDocument(RampSamples(10), 44100, 1);
     progress.CancelAtCheck(2);
     LCutListAudioLoadSource cancelled{"c", &document, Vector(RampSamples(3 * 8192 + 5), 8000, 1)};
-    EXPECT_EQ(RunProcess(progress, cancelled), 1);
+    EXPECT_EQ(RunProcess(progress, cancelled), LProcessResult::kCancelled);
     EXPECT_EQ(ReadDocument(document), RampSamples(8192));
 
     LCutListAudio kept = MakeDocument(RampSamples(10), 44100, 1);
     LCutListAudioLoadSource failed{"f", &kept, LSoundSource()}; // the empty source
     LHeadlessProgress other;
-    EXPECT_EQ(RunProcess(other, failed), 2);
+    EXPECT_EQ(RunProcess(other, failed), LProcessResult::kFailed);
     EXPECT_EQ(ReadDocument(kept), RampSamples(10));
     EXPECT_EQ(kept.GetSegmentCount(), 1u);
 }
@@ -62,7 +62,7 @@ TEST_F(DocumentLoad, AFullDiskFailsTheLoadAndKeepsTheDocument) {
     LCutListAudioLoadSource load{"l", &document, Vector(RampSamples(50000), 44100, 1)};
     {
         test::LFileSizeLimit full(32 * 1024);
-        EXPECT_EQ(RunProcess(progress, load), 2);
+        EXPECT_EQ(RunProcess(progress, load), LProcessResult::kFailed);
     }
     EXPECT_EQ(ReadDocument(document), RampSamples(10));
     EXPECT_EQ(LAudioCutTank::Global().CutsInUse(), cuts);
@@ -78,14 +78,14 @@ TEST_F(DocumentLoad, ConversionRebuildsTheDocumentItReads) {
     const uint16_t cut = document.GetSegments().begin()->GetCut();
 
     LCLAConvertRateChannels same{&document, 44100, 1};
-    EXPECT_EQ(RunProcess(progress, same), 0);
+    EXPECT_EQ(RunProcess(progress, same), LProcessResult::kDone);
     EXPECT_EQ(document.GetSegments().begin()->GetCut(), cut) << "nothing to do, nothing done";
 
     // The oracle: the same conversion read straight from a copy.
     const LCutListAudio original = document;
     LSoundSource expected = ConvertSourceTo(original.OpenSource(), 22050, 2);
     LCLAConvertRateChannels change{&document, 22050, 2};
-    EXPECT_EQ(RunProcess(progress, change), 0);
+    EXPECT_EQ(RunProcess(progress, change), LProcessResult::kDone);
     EXPECT_EQ(document.GetSampleRate(), 22050);
     EXPECT_EQ(document.GetChannels(), 2);
     EXPECT_EQ(document.GetEndSample(), 22050);
@@ -100,14 +100,14 @@ TEST_F(DocumentLoad, AConversionCutShortOrImpossibleLeavesTheDocumentAsItWas) {
     const std::vector<int32_t> before = ReadDocument(document);
     progress.CancelAtCheck(2);
     LCLAConvertRateChannels cancelled{&document, 8000, 1};
-    EXPECT_EQ(RunProcess(progress, cancelled), 1);
+    EXPECT_EQ(RunProcess(progress, cancelled), LProcessResult::kCancelled);
     EXPECT_EQ(document.GetSampleRate(), 44100);
     EXPECT_EQ(document.GetSegmentCount(), 3u);
     EXPECT_EQ(ReadDocument(document), before);
 
     LCLAConvertRateChannels impossible{&document, 44100, 3};
     LHeadlessProgress other;
-    EXPECT_EQ(RunProcess(other, impossible), 2);
+    EXPECT_EQ(RunProcess(other, impossible), LProcessResult::kFailed);
     EXPECT_EQ(ReadDocument(document), before);
 }
 
@@ -115,7 +115,7 @@ TEST_F(DocumentLoad, PasteConvertsAClipOfAnotherFormatAndRefusesTooLongAResult) 
     LCutListAudio document = MakeDocument(RampSamples(2 * 100), 44100, 2);
     const LCutListAudio clip = MakeDocument(RampSamples(50, 7), 22050, 1);
     LCLAPasteOver paste{&document, 10, 20, &clip};
-    EXPECT_EQ(RunProcess(progress, paste), 0);
+    EXPECT_EQ(RunProcess(progress, paste), LProcessResult::kDone);
     EXPECT_EQ(document.GetEndSample(), 100 - 10 + 100);
     EXPECT_EQ(document.GetChannels(), 2);
     EXPECT_EQ(clip.GetSampleRate(), 22050) << "the clip itself is not converted";
@@ -125,7 +125,7 @@ TEST_F(DocumentLoad, PasteConvertsAClipOfAnotherFormatAndRefusesTooLongAResult) 
     const LCutListAudio same = MakeDocument(RampSamples(100), 44100, 1);
     LCLAPasteOver tooLong{&huge, 0, 0, &same};
     LHeadlessProgress other;
-    EXPECT_EQ(RunProcess(other, tooLong), 2);
+    EXPECT_EQ(RunProcess(other, tooLong), LProcessResult::kFailed);
     EXPECT_EQ(huge.GetEndSample(), 0x7FFFFFF0);
     ASSERT_EQ(other.Errors().size(), 1u);
     EXPECT_EQ(other.Errors()[0], GrowthMessage(LGrowth::TooLong));

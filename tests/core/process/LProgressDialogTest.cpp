@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 #include "process/LHeadlessProgress.h"
@@ -24,19 +25,19 @@ struct CountRecord {
     bool fail = false;
 };
 
-int Process(LProgressDialog& dialog, CountRecord& record) {
+LProcessResult Process(LProgressDialog& dialog, CountRecord& record) {
     dialog.SetText(0, "Counting");
     for (record.done = 0; record.done < record.steps; ++record.done) {
         if (dialog.IsCancelled())
-            return kProcessCancelled;
+            return LProcessResult::kCancelled;
         dialog.SetText(1, "step " + std::to_string(record.done));
         dialog.SetProgress(static_cast<double>(record.done + 1) / record.steps);
     }
     if (record.fail) {
         dialog.ShowError("The count went wrong.");
-        return kProcessFailed;
+        return LProcessResult::kFailed;
     }
-    return kProcessDone;
+    return LProcessResult::kDone;
 }
 
 class FakeOwner : public LProgressOwner {
@@ -53,7 +54,7 @@ TEST(LProgressDialog, RunsTheOperationWithTheOwnerDisabled) {
     std::string seen;
     progress.Open(&owner, [&](LProgressDialog& dialog) {
         seen = owner.calls;
-        return Process(dialog, record) == kProcessDone;
+        return Process(dialog, record) == LProcessResult::kDone;
     });
     EXPECT_EQ(seen, "disable ");
     EXPECT_EQ(owner.calls, "disable enable activate ");
@@ -69,16 +70,16 @@ TEST(LProgressDialog, RunsTheOperationWithTheOwnerDisabled) {
 TEST(LProgressDialog, ResultsOfRunProcess) {
     LHeadlessProgress progress("Counting");
     CountRecord record;
-    EXPECT_EQ(RunProcess(progress, record), kProcessDone);
+    EXPECT_EQ(RunProcess(progress, record), LProcessResult::kDone);
 
     record.fail = true;
-    EXPECT_EQ(RunProcess(progress, record), kProcessFailed);
+    EXPECT_EQ(RunProcess(progress, record), LProcessResult::kFailed);
     ASSERT_EQ(progress.Errors().size(), 1u);
     EXPECT_EQ(progress.Errors()[0], "The count went wrong.");
 
     record.fail = false;
     progress.CancelAtCheck(4);
-    EXPECT_EQ(RunProcess(progress, record), kProcessCancelled);
+    EXPECT_EQ(RunProcess(progress, record), LProcessResult::kCancelled);
     EXPECT_EQ(record.done, 3);
     EXPECT_TRUE(progress.WasCancelled());
     EXPECT_EQ(progress.Openings(), 3);
@@ -87,7 +88,7 @@ TEST(LProgressDialog, ResultsOfRunProcess) {
     test::LTraceCapture trace;
     progress.SetFailToOpen(true);
     record.done = -1;
-    EXPECT_EQ(RunProcess(progress, record), kProcessFailed);
+    EXPECT_EQ(RunProcess(progress, record), LProcessResult::kFailed);
     EXPECT_EQ(record.done, -1);
     EXPECT_TRUE(trace.Contains("LProgressDialog::Run Unable to create Progress Dialog"));
 }
@@ -163,13 +164,13 @@ TEST(LProgressDialog, OpenWhileOpenRunsNothing) {
 
 TEST(LProgressDialog, WaitTimeWaitsOrEndsWithCancel) {
     LHeadlessProgress progress;
-    int waited = -1;
+    std::optional<LWaitResult> waited;
     auto start = std::chrono::steady_clock::now();
     progress.Open(nullptr, [&](LProgressDialog& dialog) {
         waited = dialog.WaitTime(40);
         return true;
     });
-    EXPECT_EQ(waited, 0);
+    EXPECT_EQ(waited, LWaitResult::kTimedOut);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 40ms);
 
     // Cancel from another thread (a command-line tool's signal handler does the same).
@@ -182,7 +183,7 @@ TEST(LProgressDialog, WaitTimeWaitsOrEndsWithCancel) {
         return true;
     });
     canceller.join();
-    EXPECT_EQ(waited, 1);
+    EXPECT_EQ(waited, LWaitResult::kCancelled);
     EXPECT_TRUE(progress.WasCancelled());
 }
 
@@ -191,7 +192,7 @@ TEST(LProgressDialog, WaitHandleResults) {
     LSignalObject signal;
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
-    int signalled = -1, timedOut = -1, hungUp = -1, invalid = -1, cancelled = -1;
+    std::optional<LWaitResult> signalled, timedOut, hungUp, invalid, cancelled;
     std::thread setter([&] {
         std::this_thread::sleep_for(30ms);
         signal.Set();
@@ -209,11 +210,11 @@ TEST(LProgressDialog, WaitHandleResults) {
         return true;
     });
     setter.join();
-    EXPECT_EQ(signalled, 0);
-    EXPECT_EQ(timedOut, 2);
-    EXPECT_EQ(hungUp, 0);
-    EXPECT_EQ(invalid, 2);
-    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(signalled, LWaitResult::kSignalled);
+    EXPECT_EQ(timedOut, LWaitResult::kTimedOut);
+    EXPECT_EQ(hungUp, LWaitResult::kSignalled);
+    EXPECT_EQ(invalid, LWaitResult::kTimedOut);
+    EXPECT_EQ(cancelled, LWaitResult::kCancelled);
 }
 
 } // namespace

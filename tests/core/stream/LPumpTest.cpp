@@ -33,7 +33,7 @@ std::vector<LSample> Counting(int32_t frames, uint8_t channels) {
 }
 
 struct Pumped {
-    int result;
+    LProcessResult result;
     LCollectSink* sink;
 };
 
@@ -62,7 +62,7 @@ TEST(LPRSourceToSink, WritesWholeBlocksAndTheValidPartOfTheLast) {
         LHeadlessProgress progress;
         LSoundSink keep;
         const Pumped p = Pump(Vector(in, 44100, 2), 44100, 2, progress, &keep);
-        EXPECT_EQ(p.result, kProcessDone);
+        EXPECT_EQ(p.result, LProcessResult::kDone);
         EXPECT_EQ(p.sink->writeSizes, c.writes);
         EXPECT_EQ(p.sink->samples, in); // 16-bit full scale at most: not limited, not changed
         EXPECT_EQ(progress.Line(0), "Converting");
@@ -75,7 +75,7 @@ TEST(LPRSourceToSink, CancelKeepsWhatWasWritten) {
     progress.CancelAtCheck(3);
     LSoundSink keep;
     const Pumped p = Pump(Vector(Counting(10 * 8192, 1), 8000, 1), 8000, 1, progress, &keep);
-    EXPECT_EQ(p.result, kProcessCancelled);
+    EXPECT_EQ(p.result, LProcessResult::kCancelled);
     EXPECT_EQ(p.sink->writeSizes, (std::vector<int32_t>{8192, 8192}));
 }
 
@@ -85,19 +85,19 @@ TEST(LPRSourceToSink, RefusesBeforeWritingAnything) {
     LSoundSink keep;
     // The empty source handle.
     Pumped p = Pump(LSoundSource(), 11025, 1, progress, &keep);
-    EXPECT_EQ(p.result, kProcessFailed);
+    EXPECT_EQ(p.result, LProcessResult::kFailed);
     EXPECT_TRUE(p.sink->writeSizes.empty());
     EXPECT_TRUE(trace.Contains("LPRSourceToSink::Process Source Error"));
     // No sink, and an unusable one.
     LPRSourceToSink noSink{"Converting", Vector(Counting(10, 1), 8000, 1), LSoundSink()};
-    EXPECT_EQ(RunProcess(progress, noSink), kProcessFailed);
+    EXPECT_EQ(RunProcess(progress, noSink), LProcessResult::kFailed);
     EXPECT_TRUE(trace.Contains("LPRSourceToSink::Process Sink Error"));
     LPRSourceToSink unusable{"Converting", Vector(Counting(10, 1), 8000, 1),
                              LSoundSink(new LCollectSink(8000, 0))};
-    EXPECT_EQ(RunProcess(progress, unusable), kProcessFailed);
+    EXPECT_EQ(RunProcess(progress, unusable), LProcessResult::kFailed);
     // Six channels cannot be brought to two: no block of the wrong layout reaches the sink.
     p = Pump(Vector(Counting(100, 6), 48000, 6), 44100, 2, progress, &keep);
-    EXPECT_EQ(p.result, kProcessFailed);
+    EXPECT_EQ(p.result, LProcessResult::kFailed);
     EXPECT_TRUE(p.sink->writeSizes.empty());
     EXPECT_TRUE(trace.Contains("LPRSourceToSink::Process Format Error"));
 }
@@ -108,7 +108,7 @@ TEST(LPRSourceToSink, AFailedWriteIsAFailure) {
     auto* sink = new LCollectSink(8000, 1);
     sink->failAfterFrames = 10000;
     LPRSourceToSink record{"Saving", Vector(Counting(100000, 1), 8000, 1), LSoundSink(sink)};
-    EXPECT_EQ(RunProcess(progress, record), kProcessFailed);
+    EXPECT_EQ(RunProcess(progress, record), LProcessResult::kFailed);
     EXPECT_TRUE(trace.Contains("LPRSourceToSink::Process Sink Write Error"));
     // It stops at the failed block rather than reading the rest for nothing.
     EXPECT_EQ(sink->writeSizes.size(), 2u);
@@ -119,7 +119,7 @@ TEST(LPRSourceToSink, ConvertsMono22050IntoStereo44100) {
     LHeadlessProgress progress;
     LSoundSink keep;
     const Pumped p = Pump(Vector(in, 22050, 1), 44100, 2, progress, &keep);
-    EXPECT_EQ(p.result, kProcessDone);
+    EXPECT_EQ(p.result, LProcessResult::kDone);
     const std::vector<LSample>& out = p.sink->samples;
     ASSERT_EQ(out.size(), 2u * 44100);
     for (size_t i = 0; i < out.size(); i += 2)
@@ -142,7 +142,7 @@ TEST(LPRSourceToSink, LimitsOnlySourcesThatMayExceedFullScale) {
         LHeadlessProgress progress;
         LSoundSink keep;
         const Pumped p = Pump(Vector(loud, 44100, 1, bound), 44100, 1, progress, &keep);
-        EXPECT_EQ(p.result, kProcessDone);
+        EXPECT_EQ(p.result, LProcessResult::kDone);
         LSample peak = 0;
         for (LSample v : p.sink->samples)
             peak = std::max(peak, std::abs(v));
@@ -172,7 +172,7 @@ TEST(LPRSourceToSink, AnyWavFormatIntoAnyOther) {
                     Vector(test::SineSamples(frames, from, 440, FullScale / 2, fromChannels), from,
                            fromChannels),
                     LWaveFile::OpenSink(in, from, 0, 16, fromChannels)};
-                ASSERT_EQ(RunProcess(progress, write), kProcessDone);
+                ASSERT_EQ(RunProcess(progress, write), LProcessResult::kDone);
             }
             for (int32_t to : rates) {
                 for (uint8_t toChannels : {1, 2}) {
@@ -183,7 +183,7 @@ TEST(LPRSourceToSink, AnyWavFormatIntoAnyOther) {
                         LHeadlessProgress progress;
                         LPRSourceToSink convert{"Converting", LWaveFile::OpenSource(in),
                                                 LWaveFile::OpenSink(out, to, 0, 16, toChannels)};
-                        ASSERT_EQ(RunProcess(progress, convert), kProcessDone);
+                        ASSERT_EQ(RunProcess(progress, convert), LProcessResult::kDone);
                     }
                     LSoundSource result = LWaveFile::OpenSource(out);
                     ASSERT_TRUE(result->IsOk());

@@ -55,18 +55,18 @@ TEST_F(QtLoop, ProgressWaitsPumpTheEventLoop) {
     LRecordingNotify notify;
     bool timerRan = false;
     QTimer::singleShot(0, &app, [&] { timerRan = true; });
-    EXPECT_EQ(test::WaitTimeUntilNoticeCancels(progress, notify), 1);
+    EXPECT_EQ(test::WaitTimeUntilNoticeCancels(progress, notify), LWaitResult::kCancelled);
     EXPECT_EQ(notify.arrivals.size(), 1u);
     EXPECT_TRUE(timerRan); // other events of the thread ran meanwhile
 
     // A plain wait runs its time out with the loop idle.
-    int waited = -1;
+    std::optional<LWaitResult> waited;
     const auto start = std::chrono::steady_clock::now();
     progress.Open(nullptr, [&](LProgressDialog& dialog) {
         waited = dialog.WaitTime(30);
         return true;
     });
-    EXPECT_EQ(waited, 0);
+    EXPECT_EQ(waited, LWaitResult::kTimedOut);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -29,14 +30,15 @@ protected:
 
 // Opens the dialog and waits in WaitTime while a worker posts one notice to `notify`, whose
 // handler cancels (a notice's handler may close the window of the operation). Returns what
-// WaitTime returned: 1 when the notice arrived during the wait and was run there.
-inline int WaitTimeUntilNoticeCancels(LProgressDialog& dialog, LRecordingNotify& notify) {
+// WaitTime returned: kCancelled when the notice arrived during the wait and was run there.
+inline std::optional<LWaitResult> WaitTimeUntilNoticeCancels(LProgressDialog& dialog,
+                                                             LRecordingNotify& notify) {
     notify.onArrival = [&] { dialog.RequestCancel(); };
     std::thread worker([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         notify.Notify();
     });
-    int waited = -1;
+    std::optional<LWaitResult> waited;
     dialog.Open(nullptr, [&](LProgressDialog& opened) {
         waited = opened.WaitTime(10000);
         return true;

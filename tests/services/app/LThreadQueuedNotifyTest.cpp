@@ -69,7 +69,7 @@ TEST(LThreadQueuedNotify, HandlerPostingAgainWaitsForTheNextPump) {
 TEST(LThreadQueuedNotify, WaitTimeWakesForANoticeAndRunsIt) {
     LHeadlessProgress progress("Waiting");
     LRecordingNotify notify;
-    EXPECT_EQ(test::WaitTimeUntilNoticeCancels(progress, notify), 1);
+    EXPECT_EQ(test::WaitTimeUntilNoticeCancels(progress, notify), LWaitResult::kCancelled);
     EXPECT_EQ(notify.arrivals.size(), 1u);
 }
 

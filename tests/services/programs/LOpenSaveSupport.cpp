@@ -95,9 +95,9 @@ void UseBuiltAdapters() {
     SettingsWriteText("Components\\actdec", "Path", folder + "/sonetto-actdec");
 }
 
-int OpenSaveTest::Open(const std::string& path, LSoundSource& source, bool askOnce) {
+LProcessResult OpenSaveTest::Open(const std::string& path, LSoundSource& source, bool askOnce) {
     std::unique_ptr<LProgressDialog> progress = ui.CreateProgress("Open");
-    int result = 2;
+    LProcessResult result = LProcessResult::kFailed;
     progress->Open(nullptr, [&](LProgressDialog&) {
         result = LSoundSourceOpen(source, path, askOnce, {ui, nullptr});
         return true;
@@ -105,7 +105,8 @@ int OpenSaveTest::Open(const std::string& path, LSoundSource& source, bool askOn
     return result;
 }
 
-int OpenSaveTest::Save(const LCutListAudio& audio, const std::string& path, bool showOptions) {
+LProcessResult OpenSaveTest::Save(const LCutListAudio& audio, const std::string& path,
+                                  bool showOptions) {
     LSESaveToSink record{&audio, path, showOptions, {ui, nullptr}};
     std::unique_ptr<LProgressDialog> progress = ui.CreateProgress("Saving...");
     return RunProcess(*progress, record);

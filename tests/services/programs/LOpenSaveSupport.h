@@ -46,9 +46,10 @@ protected:
     ~OpenSaveTest() override { EXPECT_TRUE(ui.ScriptUsed()) << "scripted answers left over"; }
 
     // LSoundSourceOpen inside a headless window; the result, the source in `source`.
-    int Open(const std::string& path, LSoundSource& source, bool askOnce = true);
+    LProcessResult Open(const std::string& path, LSoundSource& source, bool askOnce = true);
     // Process(LSESaveToSink) of `audio` to `path` in a window of the scripted interface.
-    int Save(const LCutListAudio& audio, const std::string& path, bool showOptions = false);
+    LProcessResult Save(const LCutListAudio& audio, const std::string& path,
+                        bool showOptions = false);
     // A 16-bit WAV file of samples.
     std::string Wav(const std::string& name, const std::vector<int16_t>& samples, uint32_t rate,
                     uint16_t channels);

@@ -402,17 +402,17 @@ TEST(LDCTDecode, CopiesTheWavePartAndRefusesEveryBadLength) {
         test::WriteFileBytes(source, BuildDct(c.layout, wav));
         LHeadlessProgress dialog;
         LDCTDecode record{source, target};
-        int result = -1;
+        std::optional<LProcessResult> result;
         dialog.Open(nullptr, [&](LProgressDialog& d) {
             result = Process(d, record);
             return true;
         });
         if (!c.error) {
-            EXPECT_EQ(result, 0) << c.what;
+            EXPECT_EQ(result, LProcessResult::kDone) << c.what;
             EXPECT_EQ(test::ReadFileBytes(target), c.expected) << c.what;
             EXPECT_TRUE(dialog.Errors().empty()) << c.what;
         } else {
-            EXPECT_EQ(result, 2) << c.what;
+            EXPECT_EQ(result, LProcessResult::kFailed) << c.what;
             ASSERT_EQ(dialog.Errors().size(), 1u) << c.what;
             EXPECT_EQ(dialog.Errors()[0].rfind(c.error, 0), 0u) << c.what;
         }
@@ -428,12 +428,12 @@ TEST(LDCTDecode, CopiesTheWavePartAndRefusesEveryBadLength) {
         test::WriteFileBytes(source, shortFile);
         LHeadlessProgress dialog;
         LDCTDecode record{source, dir.File("short" + std::to_string(cut) + ".wav")};
-        int result = -1;
+        std::optional<LProcessResult> result;
         dialog.Open(nullptr, [&](LProgressDialog& d) {
             result = Process(d, record);
             return true;
         });
-        EXPECT_EQ(result, 2) << cut;
+        EXPECT_EQ(result, LProcessResult::kFailed) << cut;
     }
 }
 

@@ -93,7 +93,7 @@ TEST_F(SaveToSinkTest, RoundTripsThroughTheEncoders) {
         c.settingsUp();
         const LCutListAudio document = Document(c.rate, c.channels);
         const std::string path = files.File(c.name);
-        ASSERT_EQ(Save(document, path), 0);
+        ASSERT_EQ(Save(document, path), LProcessResult::kDone);
         const LDecoded decoded = FfmpegDecode16(path);
         EXPECT_EQ(decoded.rate, c.fileRate);
         EXPECT_EQ(decoded.channels, c.fileChannels);
@@ -120,27 +120,27 @@ TEST_F(SaveToSinkTest, OptionsDialogsStartFromTheStoredValuesAndStoreTheChoice) 
     mp3.cbrBitRate = 64;
     mp3.channelMode = 0;
     ui.AnswerDialog(LMP3EncodeValues{mp3});
-    ASSERT_EQ(Save(document, files.File("a.mp3"), true), 0);
+    ASSERT_EQ(Save(document, files.File("a.mp3"), true), LProcessResult::kDone);
     EXPECT_EQ(std::get<LMP3EncodeValues>(ui.dialogs.back()).settings, LMP3EncoderSettings{});
     EXPECT_EQ(SettingsRead(keys::MP3Encoder::kCBRBitRate), 64);
     EXPECT_EQ(SettingsRead(keys::MP3Encoder::kChannelMode), 0);
 
     // Ogg starts with the document's channels, FLAC with its rate and channels.
     ui.AnswerDialog(LOggEncodeValues{});
-    ASSERT_EQ(Save(document, files.File("a.ogg"), true), 0);
+    ASSERT_EQ(Save(document, files.File("a.ogg"), true), LProcessResult::kDone);
     EXPECT_EQ(int(std::get<LOggEncodeValues>(ui.dialogs.back()).settings.channels), 2);
     LFlacEncoderSettings flac;
     flac.sampleRate = 32000;
     flac.channels = 1;
     ui.AnswerDialog(LFlacEncodeValues{flac});
-    ASSERT_EQ(Save(document, files.File("a.flac"), true), 0);
+    ASSERT_EQ(Save(document, files.File("a.flac"), true), LProcessResult::kDone);
     EXPECT_EQ(std::get<LFlacEncodeValues>(ui.dialogs.back()).settings.sampleRate, 22050);
     EXPECT_EQ(int(std::get<LFlacEncodeValues>(ui.dialogs.back()).settings.channels), 2);
     EXPECT_EQ(FfmpegDecode16(files.File("a.flac")).rate, 32000);
 
     // The raw dialog takes the document's format.
     ui.AnswerDialog(LRawSettingsValues{"RawAudio", {22050, 2, kRawPcm16BE}});
-    ASSERT_EQ(Save(document, files.File("a.raw"), true), 0);
+    ASSERT_EQ(Save(document, files.File("a.raw"), true), LProcessResult::kDone);
     EXPECT_EQ(std::get<LRawSettingsValues>(ui.dialogs.back()).settings,
               (LRawSettings{22050, 2, kRawPcm16LE}));
     EXPECT_EQ(SettingsRead(keys::VoxAudio::kChannels), 1);
@@ -151,7 +151,7 @@ TEST_F(SaveToSinkTest, OptionsDialogsStartFromTheStoredValuesAndStoreTheChoice) 
     mpeg.formatTag = kWaveFormatMpegLayer3;
     ui.AnswerDialog(LWaveFormatValues{mpeg, 22050});
     ui.AnswerDialog(LWaveFormatValues{LWaveFormat::Pcm(22050, 2, 8), 22050});
-    ASSERT_EQ(Save(document, files.File("a.wav"), true), 0);
+    ASSERT_EQ(Save(document, files.File("a.wav"), true), LProcessResult::kDone);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, "Format Not Available");
     LWaveFormat stored;
@@ -162,7 +162,7 @@ TEST_F(SaveToSinkTest, OptionsDialogsStartFromTheStoredValuesAndStoreTheChoice) 
     // Cancelling the options writes nothing and shows nothing.
     ui.CancelDialog(LDialogId::AACEncode);
     ui.progressErrors.clear();
-    EXPECT_EQ(Save(document, files.File("a.m4a"), true), 2);
+    EXPECT_EQ(Save(document, files.File("a.m4a"), true), LProcessResult::kFailed);
     EXPECT_FALSE(std::filesystem::exists(files.File("a.m4a")));
     EXPECT_TRUE(ui.progressErrors.empty());
 
@@ -178,9 +178,9 @@ TEST_F(SaveToSinkTest, HostileNamesReachTheEncodersWhole) {
     const LCutListAudio document = Document(44100, 1, 0.3);
     for (const char* name : {"-o x.mp3", "$HOME \"q\" 'r'.ogg", "--help;ls.flac", "-.m4a"}) {
         const std::string path = folder + "/" + std::string(name);
-        ASSERT_EQ(Save(document, path), 0) << name;
+        ASSERT_EQ(Save(document, path), LProcessResult::kDone) << name;
         LSoundSource opened;
-        ASSERT_EQ(Open(path, opened), 0) << name;
+        ASSERT_EQ(Open(path, opened), LProcessResult::kDone) << name;
         EXPECT_EQ(opened->GetSampleRate(), 44100) << name;
     }
     std::vector<std::string> inside;
@@ -198,7 +198,7 @@ TEST_F(SaveToSinkTest, AFailedSaveLeavesTheOldFileWhole) {
     struct Case {
         const char* what;
         std::string name;
-        std::function<int(const std::string&)> save;
+        std::function<LProcessResult(const std::string&)> save;
     };
     const std::vector<Case> cases = {
         {"an encoder that fails at once", "a.mp3",
@@ -227,7 +227,7 @@ TEST_F(SaveToSinkTest, AFailedSaveLeavesTheOldFileWhole) {
         const std::string path = files.File(c.name);
         WriteFileBytes(path, old);
         ui.progressErrors.clear();
-        EXPECT_EQ(c.save(path), 2);
+        EXPECT_EQ(c.save(path), LProcessResult::kFailed);
         EXPECT_EQ(ReadFileBytes(path), old);
         ASSERT_EQ(ui.progressErrors.size(), 1u);
         EXPECT_EQ(ui.progressErrors[0], "Unable to create file \"" + path + "\"for saving.");
@@ -239,14 +239,14 @@ TEST_F(SaveToSinkTest, AFailedSaveLeavesTheOldFileWhole) {
     WriteFileBytes(cancelled, old);
     ui.CancelNextProgressAt(3);
     ui.progressErrors.clear();
-    EXPECT_EQ(Save(document, cancelled), 1);
+    EXPECT_EQ(Save(document, cancelled), LProcessResult::kCancelled);
     EXPECT_EQ(ReadFileBytes(cancelled), old);
     EXPECT_TRUE(ui.progressErrors.empty());
 
     // An extension no writer has, and a name too long to keep whole.
     for (const std::string& path : {files.File("f.xyz"), "/" + std::string(270, 'n') + ".wav"}) {
         ui.progressErrors.clear();
-        EXPECT_EQ(Save(document, path), 2);
+        EXPECT_EQ(Save(document, path), LProcessResult::kFailed);
         ASSERT_EQ(ui.progressErrors.size(), 1u);
         EXPECT_EQ(ui.progressErrors[0], "Unable to create file \"" + path + "\"for saving.");
     }

@@ -58,8 +58,8 @@ TEST_F(QtProgress, CancelByButtonEscOrClose) {
             How how;
             int checks = 0;
         } record{how};
-        const int result = [&] {
-            int r = kProcessFailed;
+        const LProcessResult result = [&] {
+            LProcessResult r = LProcessResult::kFailed;
             dialog.Open(&progressOwner, [&](LProgressDialog& opened) {
                 QDialog* window = static_cast<LQtProgressDialog&>(opened).Window();
                 switch (record.how) {
@@ -75,13 +75,13 @@ TEST_F(QtProgress, CancelByButtonEscOrClose) {
                 }
                 while (!opened.IsCancelled() && ++record.checks < 1000) {
                 }
-                r = record.checks < 1000 ? kProcessCancelled : kProcessDone;
+                r = record.checks < 1000 ? LProcessResult::kCancelled : LProcessResult::kDone;
                 opened.SetText(0, "after cancel"); // no effect, no crash
                 return true;
             });
             return r;
         }();
-        EXPECT_EQ(result, kProcessCancelled);
+        EXPECT_EQ(result, LProcessResult::kCancelled);
         EXPECT_TRUE(dialog.WasCancelled());
         EXPECT_TRUE(owner.isEnabled());
     }
@@ -89,7 +89,7 @@ TEST_F(QtProgress, CancelByButtonEscOrClose) {
 
 TEST_F(QtProgress, WaitTimeEndsEarlyOnCancel) {
     LQtProgressDialog dialog("Waiting");
-    int waited = -1;
+    std::optional<LWaitResult> waited;
     dialog.Open(nullptr, [&](LProgressDialog& opened) {
         QDialog* window = static_cast<LQtProgressDialog&>(opened).Window();
         QTimer::singleShot(30, window, [window] {
@@ -98,7 +98,7 @@ TEST_F(QtProgress, WaitTimeEndsEarlyOnCancel) {
         waited = opened.WaitTime(10000);
         return true;
     });
-    EXPECT_EQ(waited, 1);
+    EXPECT_EQ(waited, LWaitResult::kCancelled);
 }
 
 TEST_F(QtProgress, ShowErrorIsAnErrorBoxOverTheWindow) {

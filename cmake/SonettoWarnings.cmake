@@ -18,9 +18,14 @@ endfunction()
 function(sonetto_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow)
   sonetto_gcc_false_positives(${target})
-  # GCC 12's -O3 flow warnings (array-bounds, stringop-overflow) misfire inside the standard library
-  # in test and tool code, so only optimised builds keep these as warnings.
-  if(SONETTO_WERROR AND NOT CMAKE_BUILD_TYPE STREQUAL "Release")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12's flow warnings misfire inside the standard library once it is inlined at -O2: a
+    # "const char*" + std::string&& and vector::insert of a byte range report bounds that no
+    # path reaches (GCC bugs 105651 and 107852). The sanitizer presets check real bounds.
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow
+      -Wno-stringop-overread)
+  endif()
+  if(SONETTO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
 endfunction()

@@ -7,8 +7,8 @@
 #include "FuzzSourceReads.h"
 #include "LFuzzFile.h"
 #include "base/LByteOrder.h"
+#include "formats/LWavFileHeader.h"
 #include "formats/LWaveFile.h"
-#include "formats/LWaveHeader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace sonetto;
@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     format.extra.assign(data + 8, data + 8 + extra);
     const size_t dataBytes = size - 8 - extra;
     std::vector<uint8_t> file =
-        LWaveHeader::Build(format, static_cast<uint32_t>(dataBytes),
-                           static_cast<uint32_t>(38 + format.CbSize() + dataBytes));
+        LWavFileHeader::Build(format, static_cast<uint32_t>(dataBytes),
+                              static_cast<uint32_t>(38 + format.CbSize() + dataBytes));
     file.insert(file.end(), data + 8 + extra, data + size);
     fuzz::LFuzzFile input(file.data(), file.size());
     LSoundSource source = LWaveFile::OpenSource(input.Path());

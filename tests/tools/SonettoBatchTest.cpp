@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "LOpenSaveSupport.h"
-#include "programs/LChildProcess.h"
+#include "programs/LChildProgram.h"
 #include "support/LOracle.h"
 #include "support/LWavBuilder.h"
 
@@ -23,10 +23,10 @@ struct BatchResult {
 BatchResult RunBatch(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv{SONETTO_BATCH_PROGRAM};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    LChildProcess child;
+    LChildProgram child;
     BatchResult result;
-    if (!child.Start(argv, LChildProcess::Stream::Null, LChildProcess::Stream::Null,
-                     LChildProcess::Stream::Pipe))
+    if (!child.Start(argv, LChildProgram::Stream::Null, LChildProgram::Stream::Null,
+                     LChildProgram::Stream::Pipe))
         return result;
     char buffer[4096];
     ssize_t n;

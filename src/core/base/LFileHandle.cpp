@@ -19,12 +19,6 @@ LFileHandle& LFileHandle::operator=(LFileHandle&& other) noexcept {
     return *this;
 }
 
-LFileHandle LFileHandle::Adopt(int fd) {
-    LFileHandle handle;
-    handle.m_fd = fd;
-    return handle;
-}
-
 bool LFileHandle::Open(const std::string& path, Mode mode) {
     Close();
     int flags = O_CLOEXEC;

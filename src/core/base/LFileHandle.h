@@ -28,9 +28,6 @@ public:
     LFileHandle(const LFileHandle&) = delete;
     LFileHandle& operator=(const LFileHandle&) = delete;
 
-    // Takes ownership of an already open descriptor.
-    static LFileHandle Adopt(int fd);
-
     bool Open(const std::string& path, Mode mode);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }

@@ -6,6 +6,7 @@
 #include "base/LTrace.h"
 #include "document/LCutListAudioSink.h"
 #include "document/LCutListAudioSource.h"
+#include "stream/LSampleFormat.h"
 
 namespace sonetto {
 
@@ -102,7 +103,7 @@ LCutListAudio::LCutListAudio(int32_t sampleRate, uint8_t channels) {
 }
 
 void LCutListAudio::SetFormat(int32_t sampleRate, uint8_t channels) {
-    m_sampleRate = sampleRate > 0 ? sampleRate : 44100;
+    m_sampleRate = UsableSampleRate(sampleRate);
     m_channels = channels ? channels : 1;
 }
 

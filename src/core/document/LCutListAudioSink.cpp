@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "base/LTrace.h"
+#include "stream/LSampleFormat.h"
 
 namespace sonetto {
 
@@ -12,7 +13,7 @@ constexpr size_t kRecordBatchBytes = 64 * 1024;
 } // namespace
 
 LCutListAudioSink::LCutListAudioSink(LCutListAudio* target, int32_t sampleRate, uint8_t channels)
-    : LSoundSinkBase(sampleRate > 0 ? sampleRate : 44100, channels), m_target(target),
+    : LSoundSinkBase(UsableSampleRate(sampleRate), channels), m_target(target),
       m_peaks(GetChannels()) {
     if (!target || sampleRate <= 0) {
         LTRACE("LCutListAudioSink::LCutListAudioSink no target or a rate <= 0");

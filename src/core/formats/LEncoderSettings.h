@@ -2,7 +2,7 @@
 // The stored options of the outside encoders, one record per encoder. The values live in the
 // settings store (sections "MP3Encoder", "OggEncoder", "FlacEncoder", "AACEncoder"); the services
 // layer loads and stores them, the command lines (LEncodePipe.h) and the settings dialogs
-// (LEncoderDialogs.h) work on the records. Fields have the widths the store's readers have always
+// (LEncoderForms.h) work on the records. Fields have the widths the store's readers have always
 // used: flags are bytes, bit rates 16 bits in kbps, qualities and modes 8 bits.
 
 #include <cstdint>

@@ -29,13 +29,13 @@ void LRawSettings::Store(LRawSettingsStore& store, std::string_view section) con
     store.WriteInteger(section, kCodecName, codec);
 }
 
-int64_t LRawSettingsDialog::ParseRate(std::string_view text) {
+int64_t LRawSettingsForm::ParseRate(std::string_view text) {
     return LParseTypedNumber(text);
 }
 
-bool LRawSettingsDialog::Accept(int codecSelection, std::string_view rateText, int channelSelection,
-                                LRawSettings& settings, LRawSettingsStore& store,
-                                std::string_view section) {
+bool LRawSettingsForm::Accept(int codecSelection, std::string_view rateText, int channelSelection,
+                              LRawSettings& settings, LRawSettingsStore& store,
+                              std::string_view section) {
     const int64_t rate = ParseRate(rateText);
     if (rate < kMinRate || rate > kMaxRate)
         return false;

@@ -41,9 +41,9 @@ struct LRawSettings {
     bool operator==(const LRawSettings&) const = default;
 };
 
-// The "Codec Settings" dialog (template "LRawDlg") without its form: the texts of its lists and
-// what OK does with the values the user chose.
-class LRawSettingsDialog {
+// The form of the "Codec Settings" dialog (template "LRawDlg"), without widgets: the texts of its
+// lists and what OK does with the values the user chose.
+class LRawSettingsForm {
 public:
     static constexpr std::string_view kTemplate = "LRawDlg";
     static constexpr std::string_view kCaption = "Codec Settings";

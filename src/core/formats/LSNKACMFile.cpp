@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/LTrace.h"
-#include "formats/LWaveHeader.h"
+#include "formats/LWavFileHeader.h"
 
 namespace sonetto {
 
@@ -34,8 +34,8 @@ LSNKACMFile::LSNKACMFile(const std::string& path, const LWaveFormat& format)
     }
     m_input.resize(static_cast<size_t>(kBlockFrames) * GetChannels());
     m_output.resize(outputBytes);
-    m_headerBytes = static_cast<int64_t>(LWaveHeader::Build(m_format, 0, 0).size());
-    WriteHeader(LWaveHeader::kUnknownSize, LWaveHeader::kUnknownSize);
+    m_headerBytes = static_cast<int64_t>(LWavFileHeader::Build(m_format, 0, 0).size());
+    WriteHeader(LWavFileHeader::kUnknownSize, LWavFileHeader::kUnknownSize);
 }
 
 void LSNKACMFile::Close() {
@@ -54,7 +54,7 @@ void LSNKACMFile::Close() {
 }
 
 void LSNKACMFile::WriteHeader(uint32_t dataBytes, uint32_t riffBytes) {
-    const std::vector<uint8_t> header = LWaveHeader::Build(m_format, dataBytes, riffBytes);
+    const std::vector<uint8_t> header = LWavFileHeader::Build(m_format, dataBytes, riffBytes);
     if (!m_file.WriteAt(0, header.data(), header.size()))
         AddState(kSinkWriteFailed);
 }

@@ -4,8 +4,8 @@
 
 #include "base/LTrace.h"
 #include "formats/LPCMSampleCodec.h"
+#include "formats/LWavFileHeader.h"
 #include "formats/LWaveFormat.h"
-#include "formats/LWaveHeader.h"
 
 namespace sonetto {
 
@@ -23,7 +23,7 @@ LSNKPCMFileBase::LSNKPCMFileBase(const std::string& path, int32_t sampleRate, in
         AddState(kSinkUnusable);
         return;
     }
-    WriteHeader(LWaveHeader::kUnknownSize, LWaveHeader::kUnknownSize);
+    WriteHeader(LWavFileHeader::kUnknownSize, LWavFileHeader::kUnknownSize);
     int64_t frames = std::max(startFrame, 0);
     if (frames > 0) {
         const int64_t size = m_file.Size();
@@ -48,8 +48,8 @@ void LSNKPCMFileBase::Close() {
             AddState(kSinkWriteFailed);
     }
     const uint64_t riffBytes = kHeaderBytes - 8 + dataBytes + dataBytes % 2;
-    WriteHeader(static_cast<uint32_t>(std::min<uint64_t>(dataBytes, LWaveHeader::kUnknownSize)),
-                static_cast<uint32_t>(std::min<uint64_t>(riffBytes, LWaveHeader::kUnknownSize)));
+    WriteHeader(static_cast<uint32_t>(std::min<uint64_t>(dataBytes, LWavFileHeader::kUnknownSize)),
+                static_cast<uint32_t>(std::min<uint64_t>(riffBytes, LWavFileHeader::kUnknownSize)));
     m_file.Close();
 }
 
@@ -57,7 +57,7 @@ void LSNKPCMFileBase::WriteHeader(uint32_t dataBytes, uint32_t riffBytes) {
     const LWaveFormat format =
         LWaveFormat::Pcm(static_cast<uint32_t>(GetSampleRate()), GetChannels(),
                          static_cast<uint16_t>(8 * m_bytesPerSample));
-    const std::vector<uint8_t> header = LWaveHeader::Build(format, dataBytes, riffBytes);
+    const std::vector<uint8_t> header = LWavFileHeader::Build(format, dataBytes, riffBytes);
     if (!m_file.WriteAt(0, header.data(), header.size()))
         AddState(kSinkWriteFailed);
 }

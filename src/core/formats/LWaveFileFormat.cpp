@@ -11,6 +11,7 @@
 #include "formats/LImaAdpcmCodec.h"
 #include "formats/LMsAdpcmCodec.h"
 #include "formats/LWaveCodec.h"
+#include "stream/LSampleFormat.h"
 
 namespace sonetto {
 
@@ -59,9 +60,8 @@ bool LWaveFileFormat::TestSupportedRecord(const LWaveFormat& format) {
 
 LWaveFormat LWaveFileFormat::ChooserStartFormat(const std::string& storedPath, int32_t sampleRate,
                                                 uint8_t channels) {
-    LWaveFormat format =
-        LWaveFormat::Pcm(sampleRate > 0 ? static_cast<uint32_t>(sampleRate) : 44100,
-                         channels > 0 ? channels : 2, 16);
+    LWaveFormat format = LWaveFormat::Pcm(static_cast<uint32_t>(UsableSampleRate(sampleRate)),
+                                          channels > 0 ? channels : 2, 16);
     ReadStoredFormat(storedPath, format);
     if (format.formatTag == kWaveFormatPcm) {
         format = LWaveFormat::Pcm(sampleRate > 0 ? static_cast<uint32_t>(sampleRate)

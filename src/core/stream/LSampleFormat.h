@@ -54,4 +54,11 @@ inline constexpr bool IsUserSampleRateValid(int64_t rate) {
     return rate >= kMinUserSampleRate && rate <= kMaxUserSampleRate;
 }
 
+// The rate of an empty document, and what stands for a rate that is missing or not positive (a
+// settings value, a format not yet known), so that no time is ever divided by 0.
+inline constexpr int32_t kDefaultSampleRate = 44100;
+inline constexpr int32_t UsableSampleRate(int32_t rate) {
+    return rate > 0 ? rate : kDefaultSampleRate;
+}
+
 } // namespace sonetto

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "base/LTrace.h"
+#include "stream/LSampleFormat.h"
 
 namespace sonetto {
 
@@ -25,7 +26,7 @@ LSoundSink LSinkConvertChannels::OpenSink(LSoundSink target, uint8_t fromChannel
 }
 
 LSinkConvertChannels::LSinkConvertChannels(LSoundSink target, uint8_t fromChannels)
-    : LSoundSinkBase(target ? target->GetSampleRate() : 44100, fromChannels),
+    : LSoundSinkBase(target ? target->GetSampleRate() : kDefaultSampleRate, fromChannels),
       m_target(std::move(target)) {
     const uint8_t to = m_target ? m_target->GetChannels() : 0;
     const bool supported = (fromChannels == 2 && to == 1) || (fromChannels == 1 && to == 2);

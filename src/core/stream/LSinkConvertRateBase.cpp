@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/LTrace.h"
+#include "stream/LSampleFormat.h"
 
 namespace sonetto {
 
@@ -13,7 +14,7 @@ constexpr int32_t kCapacity = LSinkConvertRateBase::kTaps + kBlockFrames;
 constexpr int32_t kTailFrames = 8;
 
 int32_t RateOf(const LSoundSink& target) {
-    return target ? target->GetSampleRate() : 44100;
+    return target ? target->GetSampleRate() : kDefaultSampleRate;
 }
 uint8_t ChannelsOf(const LSoundSink& target) {
     return target ? target->GetChannels() : 1;
@@ -36,8 +37,7 @@ LSoundSink LSinkConvertRateBase::OpenSink(int32_t incomingRate, LSoundSink targe
 
 LSinkConvertRateBase::LSinkConvertRateBase(int32_t incomingRate, LSoundSink target)
     : LSoundSinkBase(incomingRate, ChannelsOf(target)), m_target(std::move(target)),
-      m_filter(incomingRate > 0 ? incomingRate : 44100,
-               RateOf(m_target) > 0 ? RateOf(m_target) : 44100, false, kTaps) {
+      m_filter(UsableSampleRate(incomingRate), UsableSampleRate(RateOf(m_target)), false, kTaps) {
     if (!m_target || !m_target->IsUsable())
         AddState(kSinkUnusable);
     const int32_t phases = m_filter.Phases(), step = m_filter.Step();

@@ -1,7 +1,6 @@
 #include "app/LQtNotifyOwner.h"
 
 #include <QCoreApplication>
-#include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -13,22 +12,50 @@
 namespace sonetto {
 
 LQtNotifyOwner::LQtNotifyOwner()
-    : m_context(std::make_unique<QObject>()), m_previous(InstallForCurrentThread(this)) {
+    : m_notifier(std::make_unique<QSocketNotifier>(m_posted.Handle(), QSocketNotifier::Read)),
+      m_previous(InstallForCurrentThread(this)) {
     if (!QCoreApplication::instance())
         LTRACE("LQtNotifyOwner::LQtNotifyOwner made before the application object");
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
+                     [this] { RunPosted(); });
 }
 
+// Work still queued is dropped with the owner.
 LQtNotifyOwner::~LQtNotifyOwner() {
     InstallForCurrentThread(m_previous);
 }
 
 void LQtNotifyOwner::Post(std::function<void()> work) {
-    // Queued calls to a destroyed context are dropped by Qt with the object.
-    QMetaObject::invokeMethod(m_context.get(), std::move(work), Qt::QueuedConnection);
+    std::lock_guard lock(m_lock);
+    m_queue.push_back(std::move(work));
+    if (m_queue.size() == 1)
+        m_posted.Set();
+}
+
+void LQtNotifyOwner::RunPosted() {
+    size_t due;
+    {
+        std::lock_guard lock(m_lock);
+        due = m_queue.size();
+    }
+    for (; due > 0; --due) {
+        std::function<void()> work;
+        {
+            std::lock_guard lock(m_lock);
+            if (m_queue.empty())
+                return; // a nested loop ran the rest
+            work = std::move(m_queue.front());
+            m_queue.pop_front();
+            if (m_queue.empty())
+                m_posted.Reset();
+        }
+        work();
+    }
 }
 
 void LQtNotifyOwner::Pump() {
     QCoreApplication::processEvents();
+    RunPosted();
 }
 
 int LQtNotifyOwner::WaitForWork(std::span<const int> handles, int milliseconds) {

@@ -9,6 +9,8 @@
 #include <span>
 #include <string_view>
 
+#include "controller/LCommandIds.h"
+
 namespace sonetto {
 
 class MainDialog;
@@ -43,10 +45,12 @@ struct LControlAction {
     LCommandHandler handler;
 };
 
-// Ids of the recent-file items: 1050 + position (0 ... 10).
-inline constexpr int kFirstRecentCommand = 1050;
-inline constexpr int kRecentSlots = 11;
+// The recent-file items: cmd::kRecentFirst + position, one per slot.
+inline constexpr int kRecentSlots = cmd::kRecentLast - cmd::kRecentFirst + 1;
 inline constexpr std::string_view kRecentDescription = "Open the recent closed file.";
+inline constexpr bool IsRecentCommand(int id) {
+    return id >= cmd::kRecentFirst && id <= cmd::kRecentLast;
+}
 
 std::span<const LCommand> AllCommands();
 // The row of a command id; nullptr for an unknown id.

@@ -87,7 +87,7 @@ struct LSelectRegionValues {
     LCutListAudio document;     // a copy of the document (its segments), for the preview
 };
 
-// "Codec Settings" (template "LRawDlg", LRawSettingsDialog) for the raw or VOX settings of a
+// "Codec Settings" (template "LRawDlg", LRawSettingsForm) for the raw or VOX settings of a
 // section: codec, rate (typed, 6000 ... 196000) and channels.
 struct LRawSettingsValues {
     static constexpr LDialogId kId = LDialogId::RawSettings;
@@ -102,7 +102,7 @@ struct LWaveFormatValues {
     LWaveFormat format;
     int32_t sampleRate = 0; // the document's, 0 when not given
 };
-// The encoder settings dialogs (LEncoderDialogs.h): "MP3 Encoder Settings", "Ogg Encoder
+// The encoder settings dialogs (LEncoderForms.h): "MP3 Encoder Settings", "Ogg Encoder
 // Settings", "Flac Encoder Settings", "AAC / M4A Encoder Settings". On OK the record holds what
 // the controls show; the caller stores it.
 struct LMP3EncodeValues {

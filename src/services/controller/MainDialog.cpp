@@ -17,10 +17,7 @@ namespace sonetto {
 
 namespace {
 
-// A rate or channel count read from the settings, where anything may stand.
-int32_t UsableRate(int32_t rate) {
-    return rate > 0 ? rate : 44100;
-}
+// A channel count read from the settings, where anything may stand.
 uint8_t UsableChannels(int32_t channels) {
     return channels == 2 ? 2 : 1;
 }
@@ -95,7 +92,7 @@ bool MainDialog::AddFileToList(const std::string& path, bool& askOnce) {
                                                  : keys::Settings::kDefaultSampleRate);
         const int32_t channels = SettingsRead(prompt ? keys::Settings::kSelectedChannels
                                                      : keys::Settings::kDefaultChannels);
-        file->audio.SetFormat(UsableRate(rate), UsableChannels(channels));
+        file->audio.SetFormat(UsableSampleRate(rate), UsableChannels(channels));
         file->untitledNumber = GetUntitledIdx();
         LSEFile& added = AddNewDocument(std::move(file));
         MakeActive(&added);
@@ -167,7 +164,7 @@ void MainDialog::CmNew() {
     PlayerStop();
     if (SettingsRead(keys::Settings::kPromptSampleAndChannels)) {
         LDialogValues values =
-            LNewFileValues{UsableRate(SettingsRead(keys::Settings::kSelectedSampleRate)),
+            LNewFileValues{UsableSampleRate(SettingsRead(keys::Settings::kSelectedSampleRate)),
                            UsableChannels(SettingsRead(keys::Settings::kSelectedChannels))};
         if (!m_ui.RunDialog(values))
             return;

@@ -157,7 +157,6 @@ public:
     // A notification of one of the main window's own controls.
     void OnControl(int control, int notification);
     // A menu item is highlighted: its description goes to the status bar.
-    void OnMenuSelect(int id);
 
     // --- events from the file windows and the system ---
     // A wave view's selection is final (mouse released).
@@ -199,7 +198,6 @@ public:
     bool IsCommandChecked(int id) const;
     // The item's text with its key after a tab ("Undo Cut\tCtrl+Z").
     std::string GetMenuText(int id) const;
-    std::string GetCommandDescription(int id) const;
     std::vector<LRecentMenuItem> GetRecentMenuItems() const;
     LDisplayTexts GetDisplayTexts() const;
     // "Sonetto", or "Sonetto - %s" with a project open.

@@ -11,7 +11,7 @@
 namespace sonetto {
 
 void MainDialog::ExecuteCommand(int id) {
-    if (id >= kFirstRecentCommand && id < kFirstRecentCommand + kRecentSlots) {
+    if (IsRecentCommand(id)) {
         OpenRecentFile(id);
         return;
     }
@@ -50,14 +50,14 @@ bool MainDialog::OnKeyDown(uint32_t keyCode, bool repeat) {
         ExecuteCommand(binding->command);
         break;
     case LKeyAction::RecordThenPlay:
-        ExecuteCommand(3001);
-        ExecuteCommand(3002);
+        ExecuteCommand(cmd::kRecord);
+        ExecuteCommand(cmd::kPlay);
         break;
     case LKeyAction::ScrubOrPlay:
         if (!m_player->IsCued())
             OnControl(112, 0);
         else
-            ExecuteCommand(3002);
+            ExecuteCommand(cmd::kPlay);
         break;
     case LKeyAction::PressRewind:
         OnControl(115, 16);
@@ -109,10 +109,6 @@ bool MainDialog::OnKeyUp(uint32_t virtualKey) {
     default:
         return false;
     }
-}
-
-void MainDialog::OnMenuSelect(int id) {
-    m_view.SetStatusText(GetCommandDescription(id));
 }
 
 void MainDialog::SetCursorPosition(int32_t frame) {

@@ -20,8 +20,8 @@ LSoundTime TimeOf(int32_t frames, int32_t sampleRate) {
 } // namespace
 
 bool MainDialog::IsCommandEnabled(int id) const {
-    if (id >= kFirstRecentCommand && id < kFirstRecentCommand + kRecentSlots)
-        return id - kFirstRecentCommand < int(GetRecentMenuItems().size());
+    if (IsRecentCommand(id))
+        return id - cmd::kRecentFirst < int(GetRecentMenuItems().size());
     const LCommand* command = FindCommand(id);
     if (!command || !command->handler)
         return false;
@@ -47,22 +47,24 @@ bool MainDialog::IsCommandEnabled(int id) const {
 }
 
 bool MainDialog::IsCommandChecked(int id) const {
-    // The play-speed radio items: slow, normal, fast and repeat.
-    if (id == 3003 || id == 3004 || id == 3005 || id == 3011)
-        return m_player->GetPlaySpeed() == id - 3003;
+    // The play-speed radio items: slow, normal, fast and repeat. A speed index is its item's
+    // offset from Play Slow (repeat is 8), as the "PlaySpeed" setting stores it.
+    if (id == cmd::kPlaySlow || id == cmd::kPlayNormal || id == cmd::kPlayFast ||
+        id == cmd::kPlayRepeat)
+        return m_player->GetPlaySpeed() == id - cmd::kPlaySlow;
     const LSEFile* file = m_active;
     if (!file)
         return false;
     switch (id) {
-    case 1007:
+    case cmd::kConvertMono:
         return file->audio.GetChannels() == 1;
-    case 1008:
+    case cmd::kConvertStereo:
         return file->audio.GetChannels() == 2;
-    case 5005:
+    case cmd::kZoomVertical:
         return file->verticalZoom;
-    case 5007:
+    case cmd::kDisplayPosNeg:
         return file->displayMode == 0;
-    case 5008:
+    case cmd::kDisplayLeftRight:
         return file->displayMode == 1;
     default:
         return false;
@@ -70,7 +72,7 @@ bool MainDialog::IsCommandChecked(int id) const {
 }
 
 std::string MainDialog::GetMenuText(int id) const {
-    if (id >= kFirstRecentCommand && id < kFirstRecentCommand + kRecentSlots) {
+    if (IsRecentCommand(id)) {
         for (const LRecentMenuItem& item : GetRecentMenuItems())
             if (item.id == id)
                 return item.label;
@@ -80,18 +82,11 @@ std::string MainDialog::GetMenuText(int id) const {
     if (!command)
         return {};
     std::string text(command->menuText);
-    if (id == 2001 && m_active)
+    if (id == cmd::kUndo && m_active)
         text = "Undo " + m_active->GetUndoName();
     if (!command->keyText.empty())
         text += "\t" + std::string(command->keyText);
     return text;
-}
-
-std::string MainDialog::GetCommandDescription(int id) const {
-    if (id >= kFirstRecentCommand && id < kFirstRecentCommand + kRecentSlots)
-        return std::string(kRecentDescription);
-    const LCommand* command = FindCommand(id);
-    return command ? std::string(command->description) : std::string();
 }
 
 LDisplayTexts MainDialog::GetDisplayTexts() const {

@@ -103,7 +103,7 @@ std::vector<LRecentMenuItem> MainDialog::GetRecentMenuItems() const {
                      [](const Held& a, const Held& b) { return a.date > b.date; });
     std::vector<LRecentMenuItem> items;
     for (size_t i = 0; i < held.size(); ++i)
-        items.push_back({kFirstRecentCommand + int(i),
+        items.push_back({cmd::kRecentFirst + int(i),
                          "&" + std::to_string(i + 1) + "." + MenuPath(held[i].path), held[i].slot,
                          held[i].path});
     return items;
@@ -111,7 +111,7 @@ std::vector<LRecentMenuItem> MainDialog::GetRecentMenuItems() const {
 
 void MainDialog::OpenRecentFile(int id) {
     const std::vector<LRecentMenuItem> items = GetRecentMenuItems();
-    const int position = id - kFirstRecentCommand;
+    const int position = id - cmd::kRecentFirst;
     if (position < 0 || position >= int(items.size()))
         return;
     PlayerStop();

@@ -84,7 +84,7 @@ private:
     class DoneHandlerThread;
     struct WaveHeader {
         uint32_t capacity = 0; // bytes
-        LWaveHeader header;
+        LWaveBufferHeader header;
         LSoundLevels levels;
         // True while the feeder may fill the buffer. Set by the done handler (release) once it has
         // taken the buffer's position and levels; read by the feeder (acquire) before refilling.

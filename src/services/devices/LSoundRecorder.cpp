@@ -4,6 +4,7 @@
 
 #include "base/LTrace.h"
 #include "formats/LPCMSampleCodec.h"
+#include "stream/LSampleFormat.h"
 #include "stream/LSoundTime.h"
 
 namespace sonetto {
@@ -80,7 +81,7 @@ bool LSoundRecorder::Start(LSoundSink sink, int32_t stopDelayMilliseconds, int s
         return false;
     m_sink = sink;
     m_channels = std::max<uint8_t>(m_sink->GetChannels(), 1);
-    m_sampleRate = m_sink->GetSampleRate() > 0 ? m_sink->GetSampleRate() : 44100;
+    m_sampleRate = UsableSampleRate(m_sink->GetSampleRate());
     m_maxMilliseconds = maxMilliseconds;
     m_startThreshold = std::clamp(startThreshold, -127, 127);
     m_stopThreshold = std::clamp(startThreshold - 4, -127, 127);
@@ -183,9 +184,9 @@ void LSoundRecorder::ThreadFunction() {
     const int32_t f = FramesPerBufferFor(rate);
     const size_t n = static_cast<size_t>(f) * channels;
     std::vector<int16_t> memory(n * kBufferCount);
-    std::vector<LWaveHeader> headers(kBufferCount);
+    std::vector<LWaveBufferHeader> headers(kBufferCount);
     for (int k = 0; k < kBufferCount; ++k) {
-        LWaveHeader& h = headers[static_cast<size_t>(k)];
+        LWaveBufferHeader& h = headers[static_cast<size_t>(k)];
         h.data = reinterpret_cast<uint8_t*>(memory.data() + n * static_cast<size_t>(k));
         h.bufferLength = static_cast<uint32_t>(n * 2);
         m_waveIn.Prepare(h);
@@ -204,7 +205,7 @@ void LSoundRecorder::ThreadFunction() {
 
     size_t i = 0;
     while (!StopRequested()) {
-        LWaveHeader& h = headers[i];
+        LWaveBufferHeader& h = headers[i];
         if (!h.IsDone()) {
             m_callback.WaitUnless(&StopSignal(), 200, [&] { return h.IsDone(); });
             continue;
@@ -274,7 +275,7 @@ void LSoundRecorder::ThreadFunction() {
     if (GetState() == kRecording) {
         // What the device captured before the reset; the filter no longer matters for a tail.
         for (int k = 0; k < kBufferCount; ++k) {
-            LWaveHeader& h = headers[(i + static_cast<size_t>(k)) % kBufferCount];
+            LWaveBufferHeader& h = headers[(i + static_cast<size_t>(k)) % kBufferCount];
             const int32_t frames = static_cast<int32_t>(h.bytesRecorded / 2 / channels);
             if (!h.IsDone() || frames < 1 || frames > f)
                 continue;
@@ -282,7 +283,7 @@ void LSoundRecorder::ThreadFunction() {
             m_sink->Write(current.data(), frames);
         }
     }
-    for (LWaveHeader& h : headers)
+    for (LWaveBufferHeader& h : headers)
         m_waveIn.Unprepare(h);
     m_maxTimeReached.store(false);
     m_levelsChanged.store(false);

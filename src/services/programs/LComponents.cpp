@@ -12,7 +12,7 @@
 #include "base/LTrace.h"
 #include "controller/LUserInterface.h"
 #include "process/LProcess.h"
-#include "programs/LProcessRun.h"
+#include "programs/LRunProgram.h"
 
 namespace sonetto {
 

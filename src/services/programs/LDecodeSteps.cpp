@@ -9,7 +9,7 @@
 #include "base/LTrace.h"
 #include "process/LProcess.h"
 #include "programs/LComponents.h"
-#include "programs/LProcessRun.h"
+#include "programs/LRunProgram.h"
 
 namespace sonetto {
 
@@ -139,9 +139,9 @@ LProcessResult Process(LProgressDialog& dialog, LFFmpegDecode& record) {
         arguments.insert(arguments.end(), {"-ar", "192000"});
     arguments.insert(arguments.end(), {"-c:a", "pcm_s16le", "-f", "wav", "-progress", "pipe:1",
                                        "-nostats", "-n", "file:" + record.wave});
-    LChildProcess child;
+    LChildProgram child;
     LProcessResult result = LProcessResult::kFailed;
-    if (child.Start(arguments, LChildProcess::Stream::Null, LChildProcess::Stream::Pipe)) {
+    if (child.Start(arguments, LChildProgram::Stream::Null, LChildProgram::Stream::Pipe)) {
         const double total = probe.seconds > 0 ? probe.seconds * 1e6 : 0;
         result =
             ProcessRunWithOutput(dialog, child, kDecodeTimeLimitMs, [&](std::string_view line) {

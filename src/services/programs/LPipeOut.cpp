@@ -9,7 +9,7 @@ namespace sonetto {
 std::unique_ptr<LPipeOut> LPipeOut::Open(const std::vector<std::string>& arguments) {
     std::unique_ptr<LPipeOut> pipe(new LPipeOut);
     // The encoders' own chatter would only run through the terminal's progress line.
-    if (!pipe->m_child.Start(arguments, LChildProcess::Stream::Pipe))
+    if (!pipe->m_child.Start(arguments, LChildProgram::Stream::Pipe))
         return nullptr;
     ::fcntl(pipe->m_child.InputFd(), F_SETPIPE_SZ, 65536);
     return pipe;

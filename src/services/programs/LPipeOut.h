@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "formats/LPipe16Sink.h"
-#include "programs/LChildProcess.h"
+#include "programs/LChildProgram.h"
 
 namespace sonetto {
 
@@ -29,7 +29,7 @@ public:
 private:
     LPipeOut() = default;
 
-    LChildProcess m_child;
+    LChildProgram m_child;
     bool m_closed = false;
     bool m_result = false;
 };

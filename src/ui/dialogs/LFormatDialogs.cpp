@@ -13,7 +13,7 @@
 
 #include <functional>
 
-#include "formats/LEncoderDialogs.h"
+#include "formats/LEncoderForms.h"
 #include "formats/LRawSettings.h"
 #include "formats/LWaveFileFormat.h"
 
@@ -116,7 +116,7 @@ bool RunFormatDialog(QWidget* owner, LWaveFormatValues& values) {
 }
 
 bool RunFormatDialog(QWidget* owner, LRawSettingsValues& values) {
-    using D = LRawSettingsDialog;
+    using D = LRawSettingsForm;
     FormDialog dialog(owner, D::kCaption, D::kTemplate);
     QComboBox* codec = dialog.Combo("Codec:", Texts(D::kCodecTexts));
     QComboBox* rate = dialog.Combo("Sample Rate:", Texts(D::kRateTexts), true);
@@ -139,7 +139,7 @@ bool RunFormatDialog(QWidget* owner, LRawSettingsValues& values) {
 }
 
 bool RunFormatDialog(QWidget* owner, LMP3EncodeValues& values) {
-    using D = LMP3EncodeDlg;
+    using D = LMP3EncodeForm;
     FormDialog dialog(owner, D::kCaption, D::kTemplate);
     QRadioButton* constant = dialog.Radio(D::kConstantText);
     QComboBox* cbr = dialog.Combo("Bitrate (kbps):", Texts(D::kBitRates), true);
@@ -185,7 +185,7 @@ bool RunFormatDialog(QWidget* owner, LMP3EncodeValues& values) {
 }
 
 bool RunFormatDialog(QWidget* owner, LOggEncodeValues& values) {
-    using D = LOggEncodeDlg;
+    using D = LOggEncodeForm;
     FormDialog dialog(owner, D::kCaption, D::kTemplate);
     QRadioButton* qualityMode = dialog.Radio(D::kQualityModeText);
     QComboBox* quality = dialog.Combo("Quality:", Texts(D::kQualityTexts));
@@ -227,7 +227,7 @@ bool RunFormatDialog(QWidget* owner, LOggEncodeValues& values) {
 }
 
 bool RunFormatDialog(QWidget* owner, LFlacEncodeValues& values) {
-    using D = LFlacEncodeDlg;
+    using D = LFlacEncodeForm;
     FormDialog dialog(owner, D::kCaption, D::kTemplate);
     QComboBox* compression = dialog.Combo("Compression:", Texts(D::kCompressionTexts));
     QComboBox* rate = dialog.Combo("Sample Rate:", Texts(D::kRateTexts));
@@ -248,7 +248,7 @@ bool RunFormatDialog(QWidget* owner, LFlacEncodeValues& values) {
 }
 
 bool RunFormatDialog(QWidget* owner, LAACEncodeValues& values) {
-    using D = LAACEncodeDlg;
+    using D = LAACEncodeForm;
     FormDialog dialog(owner, D::kCaption, D::kTemplate);
     QRadioButton* average = dialog.Radio(D::kAverageText);
     QComboBox* bitRate = dialog.Combo("Bitrate (kbps):", Texts(D::kBitRates));

@@ -1,9 +1,9 @@
 #pragma once
-// The forms of the file-format dialogs the save and open steps ask for: "Select Wave File
-// Format", "Codec Settings" (raw and VOX files) and the four encoder settings dialogs. Their texts,
-// lists, defaults and the reading of typed boxes are the formats' own (LEncoderDialogs.h,
-// LRawSettings.h, LWaveFileFormat.h); these forms show a record, let the user change it and give
-// it back on OK. Each returns false on Cancel.
+// The file-format dialogs the save and open steps ask for: "Select Wave File Format", "Codec
+// Settings" (raw and VOX files) and the four encoder settings dialogs. Their texts, lists, defaults
+// and the reading of typed boxes are the formats' own forms (LEncoderForms.h, LRawSettings.h,
+// LWaveFileFormat.h); these dialogs show a record, let the user change it and give it back on OK.
+// Each returns false on Cancel.
 
 #include "controller/LUserInterface.h"
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "controller/LCommandIds.h"
 #include "document/LAudioCutTank.h"
 #include "document/LSEFile.h"
 #include "views/LFileWindowZoom.h"
@@ -57,13 +58,13 @@ LSEFileWindow::LSEFileWindow(LSEFile& file, QWidget* parent)
         button->setToolTip(kButtons[i].tooltip);
         button->setCheckable(kButtons[i].check);
         button->setAutoRaise(false);
-        const int command = kButtons[i].id == 83   ? 5002
-                            : kButtons[i].id == 84 ? 5001
-                            : kButtons[i].id == 85 ? 5003
-                            : kButtons[i].id == 86 ? 5004
-                            : kButtons[i].id == 87 ? 5005
-                            : kButtons[i].id == 88 ? 5007
-                                                   : 5008;
+        const int command = kButtons[i].id == 83   ? cmd::kZoomOut
+                            : kButtons[i].id == 84 ? cmd::kZoomIn
+                            : kButtons[i].id == 85 ? cmd::kZoomToSelection
+                            : kButtons[i].id == 86 ? cmd::kZoomFull
+                            : kButtons[i].id == 87 ? cmd::kZoomVertical
+                            : kButtons[i].id == 88 ? cmd::kDisplayPosNeg
+                                                   : cmd::kDisplayLeftRight;
         connect(button, &QToolButton::clicked, this, [this, command] {
             RunCommand(command);
             emit displayOptionsChanged();
@@ -205,12 +206,14 @@ void LSEFileWindow::CmZoomOut() {
 }
 
 void LSEFileWindow::CmZoomToSelection() {
-    if (m_file.selectionStart < m_file.selectionEnd)
-        SetViewRange(m_file.selectionStart, m_file.selectionEnd);
+    const LViewRange v = LZoomToSelection({m_file.viewStart, m_file.viewEnd}, m_file.selectionStart,
+                                          m_file.selectionEnd, m_file.audio.GetEndSample());
+    SetViewRange(v.start, v.end);
 }
 
 void LSEFileWindow::CmZoomFull() {
-    SetViewRange(0, m_file.audio.GetEndSample());
+    const LViewRange v = LZoomFull(m_file.audio.GetEndSample());
+    SetViewRange(v.start, v.end);
 }
 
 void LSEFileWindow::CmZoomVertical() {
@@ -226,25 +229,25 @@ void LSEFileWindow::CmSetWavDisplayMode(int mode) {
 
 void LSEFileWindow::RunCommand(int id) {
     switch (id) {
-    case 5001:
+    case cmd::kZoomIn:
         CmZoomIn();
         break;
-    case 5002:
+    case cmd::kZoomOut:
         CmZoomOut();
         break;
-    case 5003:
+    case cmd::kZoomToSelection:
         CmZoomToSelection();
         break;
-    case 5004:
+    case cmd::kZoomFull:
         CmZoomFull();
         break;
-    case 5005:
+    case cmd::kZoomVertical:
         CmZoomVertical();
         break;
-    case 5007:
-    case 5008:
+    case cmd::kDisplayPosNeg:
+    case cmd::kDisplayLeftRight:
         if (m_file.audio.GetChannels() == 2)
-            CmSetWavDisplayMode(id - 5007);
+            CmSetWavDisplayMode(id - cmd::kDisplayPosNeg); // 0 + / -, 1 L / R
         else
             EnableWavDisplayOptions();
         break;

@@ -1,4 +1,5 @@
 #include "views/LSEPlainWindow.h"
+#include "stream/LSampleFormat.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,7 +29,7 @@ LSEPlainWindow::~LSEPlainWindow() {
 }
 
 void LSEPlainWindow::Start(int32_t sampleRate) {
-    m_rate = sampleRate > 0 ? sampleRate : 44100;
+    m_rate = UsableSampleRate(sampleRate);
     StartDrawing();
 }
 

@@ -1,4 +1,5 @@
 #include "views/LSEWaveWindow.h"
+#include "stream/LSampleFormat.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -238,7 +239,7 @@ void LSEWaveWindow::paintEvent(QPaintEvent* event) {
         // Bookmarks and regions as dashed lines.
         QPen dashed(kMarker, 1, Qt::DashLine);
         painter.setPen(dashed);
-        const int32_t rate = m_data ? m_data->sampleRate : 44100;
+        const int32_t rate = UsableSampleRate(m_data ? m_data->sampleRate : 0);
         const auto line = [&](int column) { painter.drawLine(column + 1, 1, column + 1, h); };
         for (int32_t ms : m_bookmarks) {
             const int c = map.Column(FrameOfMilliseconds(ms, rate));

@@ -34,6 +34,7 @@
 
 #include "app/LSettingKeys.h"
 #include "app/LSettings.h"
+#include "controller/LCommandTable.h"
 #include "views/LDBDisplay.h"
 #include "views/LDBEdit.h"
 #include "windows/LArtwork.h"
@@ -368,7 +369,8 @@ void LMainWindow::SetRecentItems(const std::vector<RecentItem>& items) {
         auto* action = new QAction(QString::fromStdString(item.label), this);
         action->setObjectName(QString("id%1").arg(item.id));
         action->setData(item.id);
-        action->setStatusTip("Open the recent closed file.");
+        action->setStatusTip(
+            QString::fromUtf8(kRecentDescription.data(), qsizetype(kRecentDescription.size())));
         connect(action, &QAction::triggered, this, [this, id = item.id] {
             if (onOpenRecent)
                 onOpenRecent(id);

@@ -332,7 +332,7 @@ TEST(LRawSettings, LoadStoreAndDefaults) {
     EXPECT_EQ(LRawSettings::Load(store, LRawSettings::kRawSection).channels, 1);
 }
 
-TEST(LRawSettingsDialog, OkAcceptsOnlyRatesInRange) {
+TEST(LRawSettingsForm, OkAcceptsOnlyRatesInRange) {
     struct Case {
         const char* typed;
         bool accepted;
@@ -342,7 +342,7 @@ TEST(LRawSettingsDialog, OkAcceptsOnlyRatesInRange) {
     for (const Case& c : cases) {
         MemoryStore store;
         LRawSettings settings;
-        EXPECT_EQ(LRawSettingsDialog::Accept(kRawMuLaw, c.typed, 1, settings, store, "RawAudio"),
+        EXPECT_EQ(LRawSettingsForm::Accept(kRawMuLaw, c.typed, 1, settings, store, "RawAudio"),
                   c.accepted)
             << c.typed;
         EXPECT_EQ(store.values.empty(), !c.accepted) << c.typed;
@@ -350,9 +350,9 @@ TEST(LRawSettingsDialog, OkAcceptsOnlyRatesInRange) {
             EXPECT_EQ(settings.channels, 2);
         }
     }
-    EXPECT_EQ(LRawSettingsDialog::kRateMessage,
+    EXPECT_EQ(LRawSettingsForm::kRateMessage,
               "Please enter a sample rate between 6000 and 196000.");
-    EXPECT_EQ(LRawSettingsDialog::kCodecTexts[6], "16 bit PCM (BE)");
+    EXPECT_EQ(LRawSettingsForm::kCodecTexts[6], "16 bit PCM (BE)");
 }
 
 } // namespace

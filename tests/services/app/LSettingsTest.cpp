@@ -11,6 +11,7 @@
 #include "app/LSettingKeys.h"
 #include "app/LSettingsFile.h"
 #include "app/LSettingsRawStore.h"
+#include "app/LSettingsRecord.h"
 #include "support/LTempSettings.h"
 
 namespace sonetto {
@@ -256,6 +257,47 @@ TEST(LSettingsRawStore, RawAndVoxSettingsLiveInTheirSections) {
     EXPECT_EQ(SettingsReadInteger("RawAudio", "SampleRate", 0), 22050);
     EXPECT_EQ(SettingsReadInteger("rawaudio", "channels", 0), 2);
     EXPECT_EQ(LRawSettings::Load(store, LRawSettings::kRawSection), raw);
+}
+
+// A record read through its field table: every width, the defaults of missing values, stored
+// numbers narrowed to the member as the readers always did, and the store written back whole.
+TEST_F(SettingsTest, RecordsReadAndStoreEveryFieldOfTheirTable) {
+    struct Record {
+        bool flag = false;
+        uint8_t small = 0;
+        uint16_t medium = 0;
+        int32_t large = 0;
+        int32_t unnamed = 7; // not in the table: keeps the record's default
+    };
+    constexpr std::string_view kSection = "RecordTest";
+    constexpr LSettingFlag kFlag{kSection, "Flag", true};
+    constexpr LSettingInteger kSmall{kSection, "Small", 5};
+    constexpr LSettingInteger kMedium{kSection, "Medium", 6};
+    constexpr LSettingInteger kLarge{kSection, "Large", -8};
+    constexpr LSettingField<Record> kFields[] = {{kFlag, &Record::flag},
+                                                 {kSmall, &Record::small},
+                                                 {kMedium, &Record::medium},
+                                                 {kLarge, &Record::large}};
+
+    Record defaults = SettingsReadRecord<Record>(kFields);
+    EXPECT_TRUE(defaults.flag);
+    EXPECT_EQ(defaults.small, 5);
+    EXPECT_EQ(defaults.medium, 6);
+    EXPECT_EQ(defaults.large, -8);
+    EXPECT_EQ(defaults.unnamed, 7);
+
+    SettingsWriteInteger(kSection, "Small", 300); // a hand-edited value wider than its member
+    EXPECT_EQ(SettingsReadRecord<Record>(kFields).small, 44);
+
+    const Record stored{false, 200, 60000, -123456, 1};
+    SettingsStoreRecord<Record>(stored, kFields);
+    const Record back = SettingsReadRecord<Record>(kFields);
+    EXPECT_FALSE(back.flag);
+    EXPECT_EQ(back.small, 200);
+    EXPECT_EQ(back.medium, 60000);
+    EXPECT_EQ(back.large, -123456);
+    EXPECT_EQ(back.unnamed, 7);
+    EXPECT_EQ(SettingsReadText(kSection, "Flag", ""), "0");
 }
 
 } // namespace

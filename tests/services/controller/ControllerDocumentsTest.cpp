@@ -273,7 +273,6 @@ TEST_F(ControllerTest, RecentFilesReplaceTheOldestAndListNewestFirst) {
     items = dialog.GetRecentMenuItems();
     EXPECT_EQ(items.size(), 11u);
     EXPECT_EQ(items[0].slot, 3);
-    EXPECT_EQ(dialog.GetCommandDescription(1053), "Open the recent closed file.");
 }
 
 TEST_F(ControllerTest, RecentLabelsShortenLongPathsAndOpenTheirFile) {

@@ -110,10 +110,6 @@ TEST_F(ControllerTest, MenuStateFollowsTheActiveDocument) {
     EXPECT_EQ(dialog.GetMenuText(2002), "Cut \tCtrl+X");
     EXPECT_EQ(dialog.GetMenuText(2010), "Trim\tCtrl+T");
     EXPECT_EQ(dialog.GetMenuText(1003), "Close File");
-    dialog.OnMenuSelect(2002);
-    EXPECT_EQ(view.statusText, "Cuts the selection and keeps it on the Clipboard.");
-    dialog.OnMenuSelect(2006);
-    EXPECT_EQ(view.statusText, "");
 
     file.SetSelection(44100, 88200 + 441, 66150);
     file.audio.EfInsertSilence(100, 3 * 44100);

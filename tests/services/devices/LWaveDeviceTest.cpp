@@ -20,7 +20,7 @@ struct Buffer {
         header.bufferLength = static_cast<uint32_t>(data.size() * 2);
     }
     std::vector<int16_t> data;
-    LWaveHeader header;
+    LWaveBufferHeader header;
 };
 
 std::vector<int16_t> Ramp(size_t count, int16_t first) {
@@ -29,7 +29,7 @@ std::vector<int16_t> Ramp(size_t count, int16_t first) {
     return samples;
 }
 
-bool WaitDone(const LWaveHeader& header, LWakeSignal& done) {
+bool WaitDone(const LWaveBufferHeader& header, LWakeSignal& done) {
     for (int i = 0; i < 100 && !header.IsDone(); ++i)
         done.WaitUnless(nullptr, 100, [&] { return header.IsDone(); });
     return header.IsDone();

@@ -8,7 +8,7 @@
 
 #include "formats/LDCTDecode.h"
 #include "formats/LEncodePipe.h"
-#include "formats/LEncoderDialogs.h"
+#include "formats/LEncoderForms.h"
 #include "formats/LPipe16Sink.h"
 #include "formats/LSoundFileTypes.h"
 #include "process/LHeadlessProgress.h"
@@ -437,9 +437,9 @@ TEST(LDCTDecode, CopiesTheWavePartAndRefusesEveryBadLength) {
     }
 }
 
-TEST(LEncoderDialogs, ListsDefaultsAndTypedValues) {
-    EXPECT_EQ(LMP3EncodeDlg::RestoreDefaults(), LMP3EncoderSettings{});
-    const LMP3EncoderSettings typed = LMP3EncodeDlg::Accept({}, " 96", "abc", "99999");
+TEST(LEncoderForms, ListsDefaultsAndTypedValues) {
+    EXPECT_EQ(LMP3EncodeForm::RestoreDefaults(), LMP3EncoderSettings{});
+    const LMP3EncoderSettings typed = LMP3EncodeForm::Accept({}, " 96", "abc", "99999");
     EXPECT_EQ(typed.cbrBitRate, 96);
     EXPECT_EQ(typed.vbrMinBitRate, 0);
     EXPECT_EQ(typed.vbrMaxBitRate, 65535);
@@ -447,21 +447,21 @@ TEST(LEncoderDialogs, ListsDefaultsAndTypedValues) {
     LOggEncoderSettings ogg;
     ogg.stripComments = true;
     ogg.channels = 1;
-    const LOggEncoderSettings restored = LOggEncodeDlg::RestoreDefaults(ogg);
+    const LOggEncoderSettings restored = LOggEncodeForm::RestoreDefaults(ogg);
     EXPECT_EQ(int(restored.channels), 2);
     EXPECT_TRUE(restored.stripComments); // not one of the controls Restore Defaults resets
 
-    EXPECT_EQ(LFlacEncodeDlg::RateSelection(44100), 6);
-    EXPECT_EQ(LFlacEncodeDlg::RateSelection(196000), 11);
-    EXPECT_EQ(LFlacEncodeDlg::RateSelection(12345), -1);
-    EXPECT_EQ(LFlacEncodeDlg::RateOfSelection(-1), 44100); // no selection stores 44100
-    EXPECT_EQ(LFlacEncodeDlg::RateOfSelection(0), 6000);
-    EXPECT_EQ(int(LFlacEncodeDlg::RestoreDefaults().channels), 2);
+    EXPECT_EQ(LFlacEncodeForm::RateSelection(44100), 6);
+    EXPECT_EQ(LFlacEncodeForm::RateSelection(196000), 11);
+    EXPECT_EQ(LFlacEncodeForm::RateSelection(12345), -1);
+    EXPECT_EQ(LFlacEncodeForm::RateOfSelection(-1), 44100); // no selection stores 44100
+    EXPECT_EQ(LFlacEncodeForm::RateOfSelection(0), 6000);
+    EXPECT_EQ(int(LFlacEncodeForm::RestoreDefaults().channels), 2);
 
-    EXPECT_EQ(LAACEncodeDlg::Accept({}, "0").vbrQuality, 100);
-    EXPECT_EQ(LAACEncodeDlg::Accept({}, "250").vbrQuality, 250);
-    EXPECT_EQ(LAACEncodeDlg::BitRateSelection(128), 10);
-    EXPECT_EQ(LAACEncodeDlg::BitRateSelection(8), -1);
+    EXPECT_EQ(LAACEncodeForm::Accept({}, "0").vbrQuality, 100);
+    EXPECT_EQ(LAACEncodeForm::Accept({}, "250").vbrQuality, 250);
+    EXPECT_EQ(LAACEncodeForm::BitRateSelection(128), 10);
+    EXPECT_EQ(LAACEncodeForm::BitRateSelection(8), -1);
 }
 
 } // namespace

@@ -203,6 +203,7 @@ TEST_F(MainWindow, RecentItemsStandBeforeExit) {
     window.onOpenRecent = [&](int id) { opened = id; };
     window.findChild<QAction*>("id1051")->trigger();
     EXPECT_EQ(opened, 1051);
+    EXPECT_EQ(window.findChild<QAction*>("id1051")->statusTip(), "Open the recent closed file.");
     // Without recent files there is no separator of their own before Exit.
     window.SetRecentItems({});
     EXPECT_EQ(window.findChild<QAction*>("id1050"), nullptr);

@@ -56,12 +56,12 @@ LWaveResult LWaveDevice::Open(int device, int32_t sampleRate, uint8_t channels,
     return LWaveResult::kOk;
 }
 
-LWaveResult LWaveDevice::Prepare(LWaveHeader& header) {
+LWaveResult LWaveDevice::Prepare(LWaveBufferHeader& header) {
     header.flags.fetch_or(kWavePrepared, std::memory_order_acq_rel);
     return LWaveResult::kOk;
 }
 
-LWaveResult LWaveDevice::Unprepare(LWaveHeader& header) {
+LWaveResult LWaveDevice::Unprepare(LWaveBufferHeader& header) {
     if (header.IsQueued())
         return LWaveResult::kStillPlaying;
     header.flags.fetch_and(~static_cast<uint32_t>(kWavePrepared), std::memory_order_acq_rel);
@@ -88,7 +88,7 @@ void LWaveDevice::Shutdown() {
     m_doneSignal = nullptr;
 }
 
-LWaveResult LWaveDevice::Enqueue(LWaveHeader& header, bool& added) {
+LWaveResult LWaveDevice::Enqueue(LWaveBufferHeader& header, bool& added) {
     added = false;
     if (!m_pcm.IsOpen())
         return LWaveResult::kNotOpen;
@@ -108,7 +108,7 @@ LWaveResult LWaveDevice::Enqueue(LWaveHeader& header, bool& added) {
     return LWaveResult::kOk;
 }
 
-void LWaveDevice::GiveBack(LWaveHeader& header) {
+void LWaveDevice::GiveBack(LWaveBufferHeader& header) {
     const uint32_t flags = header.flags.load(std::memory_order_relaxed);
     // The release store publishes the end of the device's use of the data (and bytesRecorded).
     header.flags.store((flags & ~static_cast<uint32_t>(kWaveInQueue)) | kWaveDone,

@@ -15,7 +15,7 @@
 #include "app/LThread.h"
 #include "app/LWakeSignal.h"
 #include "devices/alsa/LAlsaPcm.h"
-#include "devices/alsa/LWaveHeader.h"
+#include "devices/alsa/LWaveBufferHeader.h"
 #include "process/LSignalObject.h"
 
 namespace sonetto {
@@ -42,9 +42,9 @@ public:
     // back. Without kWaveMapped the device must take the format as it is.
     LWaveResult Open(int device, int32_t sampleRate, uint8_t channels, LWakeSignal* doneSignal,
                      uint32_t flags = 0);
-    LWaveResult Prepare(LWaveHeader& header);
+    LWaveResult Prepare(LWaveBufferHeader& header);
     // kStillPlaying while the device holds the buffer.
-    LWaveResult Unprepare(LWaveHeader& header);
+    LWaveResult Unprepare(LWaveBufferHeader& header);
     // kStillPlaying while the device holds any buffer.
     LWaveResult Close();
     bool IsOpen() const;
@@ -69,9 +69,9 @@ protected:
 
     // Checks the header and appends it to the queue. kOk with `added` false when it is queued
     // already; a failed device hands it back at once.
-    LWaveResult Enqueue(LWaveHeader& header, bool& added);
+    LWaveResult Enqueue(LWaveBufferHeader& header, bool& added);
     // Marks the buffer done and the done signal due.
-    void GiveBack(LWaveHeader& header);
+    void GiveBack(LWaveBufferHeader& header);
     // Sets the done signal if buffers came back since the last time.
     void SignalDone();
     // Wakes the device thread when it waits with no time limit and has work now.
@@ -82,7 +82,7 @@ protected:
 
     mutable std::mutex m_lock;
     LAlsaPcm m_pcm;
-    std::deque<LWaveHeader*> m_queue; // the front one in progress up to m_offset bytes
+    std::deque<LWaveBufferHeader*> m_queue; // the front one in progress up to m_offset bytes
     uint32_t m_offset = 0;
     bool m_failed = false;
 

@@ -14,7 +14,7 @@ void LWaveIn::OnOpened() {
     m_started = false;
 }
 
-LWaveResult LWaveIn::AddBuffer(LWaveHeader& header) {
+LWaveResult LWaveIn::AddBuffer(LWaveBufferHeader& header) {
     std::lock_guard lock(m_lock);
     bool added = false;
     const LWaveResult result = Enqueue(header, added);
@@ -80,7 +80,7 @@ void LWaveIn::Halt() {
 }
 
 void LWaveIn::GiveBackFront() {
-    LWaveHeader& header = *m_queue.front();
+    LWaveBufferHeader& header = *m_queue.front();
     header.bytesRecorded = m_offset;
     m_queue.pop_front();
     m_offset = 0;
@@ -90,7 +90,7 @@ void LWaveIn::GiveBackFront() {
 void LWaveIn::GiveBackAll() {
     if (!m_queue.empty())
         GiveBackFront();
-    for (LWaveHeader* header : m_queue) {
+    for (LWaveBufferHeader* header : m_queue) {
         header->bytesRecorded = 0;
         GiveBack(*header);
     }
@@ -103,7 +103,7 @@ void LWaveIn::Pump() {
     const uint32_t frameBytes = m_pcm.FrameBytes();
     int failures = 0; // as for playback: a device failing right after each recovery is given up
     while (!m_queue.empty() && !m_failed) {
-        LWaveHeader& header = *m_queue.front();
+        LWaveBufferHeader& header = *m_queue.front();
         const uint32_t length = header.bufferLength - header.bufferLength % frameBytes;
         if (m_offset == 0)
             std::memset(header.data, 0, header.bufferLength);

@@ -21,7 +21,7 @@ public:
     // Resets and closes.
     ~LWaveIn() override;
 
-    LWaveResult AddBuffer(LWaveHeader& header);
+    LWaveResult AddBuffer(LWaveBufferHeader& header);
     LWaveResult Start();
     LWaveResult Stop();
     LWaveResult Reset();

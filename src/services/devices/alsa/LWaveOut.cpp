@@ -57,7 +57,7 @@ void LWaveOut::OnOpened() {
     m_volume = LSoftVolumes::Instance().For(m_pcm.Name());
 }
 
-LWaveResult LWaveOut::Write(LWaveHeader& header) {
+LWaveResult LWaveOut::Write(LWaveBufferHeader& header) {
     std::lock_guard lock(m_lock);
     bool added = false;
     const LWaveResult result = Enqueue(header, added);
@@ -83,7 +83,7 @@ LWaveResult LWaveOut::Reset() {
 }
 
 void LWaveOut::GiveBackAll() {
-    for (LWaveHeader* header : m_queue)
+    for (LWaveBufferHeader* header : m_queue)
         GiveBack(*header);
     for (const Written& written : m_written)
         GiveBack(*written.header);
@@ -121,7 +121,7 @@ void LWaveOut::Pump() {
     // ever.
     int failures = 0;
     while (!m_queue.empty() && !m_failed) {
-        LWaveHeader& header = *m_queue.front();
+        LWaveBufferHeader& header = *m_queue.front();
         const uint32_t flags = header.flags.load(std::memory_order_relaxed);
         const bool looping = (flags & kWaveBeginLoop) && (flags & kWaveEndLoop);
         const uint32_t length = header.bufferLength - header.bufferLength % frameBytes;

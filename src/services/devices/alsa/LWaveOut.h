@@ -33,7 +33,7 @@ public:
     // Resets and closes.
     ~LWaveOut() override;
 
-    LWaveResult Write(LWaveHeader& header);
+    LWaveResult Write(LWaveBufferHeader& header);
     LWaveResult Reset();
 
     // The output volume of a device number (-1 = "default"). Set goes to the device's own mixer
@@ -44,7 +44,7 @@ public:
 
 private:
     struct Written {
-        LWaveHeader* header;
+        LWaveBufferHeader* header;
         int64_t endFrame; // frames written up to this buffer's end
     };
     using Clock = std::chrono::steady_clock;

@@ -9,7 +9,7 @@
 
 namespace sonetto {
 
-namespace LWaveHeader {
+namespace LWavFileHeader {
 
 // Both sizes are 0xFFFFFFFF while a file is written: readers then take the data to run to the end.
 inline constexpr uint32_t kUnknownSize = 0xFFFFFFFFu;
@@ -17,6 +17,6 @@ inline constexpr uint32_t kUnknownSize = 0xFFFFFFFFu;
 // The header bytes; the data starts right after them (46 bytes for a block without codec data).
 std::vector<uint8_t> Build(const LWaveFormat& format, uint32_t dataBytes, uint32_t riffBytes);
 
-} // namespace LWaveHeader
+} // namespace LWavFileHeader
 
 } // namespace sonetto

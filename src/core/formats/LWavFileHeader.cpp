@@ -1,4 +1,4 @@
-#include "formats/LWaveHeader.h"
+#include "formats/LWavFileHeader.h"
 
 #include <cstring>
 
@@ -6,8 +6,8 @@
 
 namespace sonetto {
 
-std::vector<uint8_t> LWaveHeader::Build(const LWaveFormat& format, uint32_t dataBytes,
-                                        uint32_t riffBytes) {
+std::vector<uint8_t> LWavFileHeader::Build(const LWaveFormat& format, uint32_t dataBytes,
+                                           uint32_t riffBytes) {
     const std::vector<uint8_t> block = format.ToBytes();
     std::vector<uint8_t> header(28 + block.size());
     std::memcpy(&header[0], "RIFF", 4);

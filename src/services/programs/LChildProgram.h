@@ -14,14 +14,14 @@
 
 namespace sonetto {
 
-class LChildProcess {
+class LChildProgram {
 public:
     enum class Stream { Null, Pipe, Inherit };
 
-    LChildProcess() = default;
-    ~LChildProcess();
-    LChildProcess(const LChildProcess&) = delete;
-    LChildProcess& operator=(const LChildProcess&) = delete;
+    LChildProgram() = default;
+    ~LChildProgram();
+    LChildProgram(const LChildProgram&) = delete;
+    LChildProgram& operator=(const LChildProgram&) = delete;
 
     // Starts arguments[0] (a path, or a name looked up on PATH) with the arguments. False when
     // it cannot be started (no such program, not executable); nothing is left running then.

@@ -10,7 +10,7 @@
 
 #include "process/LProcess.h"
 #include "process/LProgressDialog.h"
-#include "programs/LChildProcess.h"
+#include "programs/LChildProgram.h"
 
 namespace sonetto {
 
@@ -25,7 +25,7 @@ LProcessResult ProcessRunCommandLineProcess(LProgressDialog& dialog,
 
 // The same for a child already started with its standard output on a pipe: every line it writes
 // goes to `onLine` (without the line end) as it comes; the bar is the caller's. Results as above.
-LProcessResult ProcessRunWithOutput(LProgressDialog& dialog, LChildProcess& child, int timeLimitMs,
+LProcessResult ProcessRunWithOutput(LProgressDialog& dialog, LChildProgram& child, int timeLimitMs,
                                     const std::function<void(std::string_view line)>& onLine);
 
 // Runs a program and collects its standard output, without a window (short queries such as

@@ -14,7 +14,7 @@
 
 namespace sonetto {
 
-enum LWaveHeaderFlags : uint32_t {
+enum LWaveBufferFlags : uint32_t {
     kWaveDone = 0x01,      // the device has played or filled the buffer and handed it back
     kWavePrepared = 0x02,  // prepared with a device
     kWaveBeginLoop = 0x04, // a looping buffer: with kWaveEndLoop on the same buffer, it is played
@@ -22,7 +22,7 @@ enum LWaveHeaderFlags : uint32_t {
     kWaveInQueue = 0x10,   // the device holds the buffer
 };
 
-struct LWaveHeader {
+struct LWaveBufferHeader {
     uint8_t* data = nullptr;
     uint32_t bufferLength = 0;  // bytes to play, or room to fill
     uint32_t bytesRecorded = 0; // wave-in: bytes filled when the buffer comes back

@@ -1,4 +1,4 @@
-#include "programs/LProcessRun.h"
+#include "programs/LRunProgram.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -22,7 +22,7 @@ int64_t MillisecondsLeft(Clock::time_point deadline) {
 
 // One slice of waiting for the child's end: kSignalled when it ended, kCancelled, or kTimedOut
 // when the slice ran out.
-LWaitResult WaitSlice(LProgressDialog& dialog, LChildProcess& child, int milliseconds) {
+LWaitResult WaitSlice(LProgressDialog& dialog, LChildProgram& child, int milliseconds) {
     if (child.TryReap())
         return LWaitResult::kSignalled;
     // A wait that times out does not look at the window; this does, once a slice.
@@ -43,7 +43,7 @@ LWaitResult WaitSlice(LProgressDialog& dialog, LChildProcess& child, int millise
     return LWaitResult::kTimedOut;
 }
 
-LProcessResult Finished(const LChildProcess& child) {
+LProcessResult Finished(const LChildProgram& child) {
     if (child.Succeeded())
         return LProcessResult::kDone;
     LTRACE("ProcessRunCommandLineProcess the program failed, exit code %d", child.ExitCode());
@@ -52,7 +52,7 @@ LProcessResult Finished(const LChildProcess& child) {
 
 // Waits until the child ends, is cancelled (killed) or runs out of time (killed); `eachSlice`
 // runs after every slice that timed out.
-LProcessResult WaitForEnd(LProgressDialog& dialog, LChildProcess& child, Clock::time_point deadline,
+LProcessResult WaitForEnd(LProgressDialog& dialog, LChildProgram& child, Clock::time_point deadline,
                           const std::function<void()>& eachSlice = {}) {
     for (;;) {
         const int64_t left = MillisecondsLeft(deadline);
@@ -80,7 +80,7 @@ LProcessResult WaitForEnd(LProgressDialog& dialog, LChildProcess& child, Clock::
 LProcessResult ProcessRunCommandLineProcess(LProgressDialog& dialog,
                                             const std::vector<std::string>& arguments,
                                             int timeLimitMs) {
-    LChildProcess child;
+    LChildProgram child;
     if (!child.Start(arguments))
         return LProcessResult::kFailed;
     double x = 0.97;
@@ -90,7 +90,7 @@ LProcessResult ProcessRunCommandLineProcess(LProgressDialog& dialog,
     });
 }
 
-LProcessResult ProcessRunWithOutput(LProgressDialog& dialog, LChildProcess& child, int timeLimitMs,
+LProcessResult ProcessRunWithOutput(LProgressDialog& dialog, LChildProgram& child, int timeLimitMs,
                                     const std::function<void(std::string_view line)>& onLine) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs);
     std::string pending;
@@ -136,8 +136,8 @@ LProcessResult ProcessRunWithOutput(LProgressDialog& dialog, LChildProcess& chil
 
 bool RunAndCollectOutput(const std::vector<std::string>& arguments, int timeLimitMs,
                          std::string& output) {
-    LChildProcess child;
-    if (!child.Start(arguments, LChildProcess::Stream::Null, LChildProcess::Stream::Pipe))
+    LChildProgram child;
+    if (!child.Start(arguments, LChildProgram::Stream::Null, LChildProgram::Stream::Pipe))
         return false;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs);
     char buffer[4096];

@@ -1,8 +1,8 @@
 #pragma once
-// The settings dialogs of the outside encoders without their forms: the texts of their controls
-// and lists, what "Restore Defaults" puts in the controls, and how the boxes the user types into
-// are read on OK. The forms (Qt layer) show a record, let the user change it and hand it back;
-// the save path stores it.
+// The forms of the outside encoders' settings dialogs, without widgets: the texts of their
+// controls and lists, what "Restore Defaults" puts in the controls, and how the boxes the user
+// types into are read on OK. The dialogs (ui/dialogs/LFormatDialogs) show a record, let the user
+// change it and hand it back; the save path stores it.
 //
 // In every dialog with two mode buttons, the buttons enable the controls of the chosen mode and
 // disable the others. Lists are read by their selection (the AAC bit rate and the FLAC sample
@@ -21,7 +21,7 @@ namespace sonetto {
 // A typed bit rate or quality as the record keeps it: 0 ... 65535.
 uint16_t LTypedEncoderValue(std::string_view text);
 
-class LMP3EncodeDlg {
+class LMP3EncodeForm {
 public:
     static constexpr std::string_view kTemplate = "LMp3EncodeDlg";
     static constexpr std::string_view kCaption = "MP3 Encoder Settings";
@@ -46,7 +46,7 @@ public:
                                       std::string_view minText, std::string_view maxText);
 };
 
-class LOggEncodeDlg {
+class LOggEncodeForm {
 public:
     static constexpr std::string_view kTemplate = "OggEncodeDlg";
     static constexpr std::string_view kCaption = "Ogg Encoder Settings";
@@ -67,7 +67,7 @@ public:
                                       std::string_view maxText);
 };
 
-class LFlacEncodeDlg {
+class LFlacEncodeForm {
 public:
     static constexpr std::string_view kTemplate = "FlacEncodeDlg";
     static constexpr std::string_view kCaption = "Flac Encoder Settings";
@@ -87,9 +87,9 @@ public:
     static int32_t RateOfSelection(int selection);
 };
 
-class LAACEncodeDlg {
+class LAACEncodeForm {
 public:
-    static constexpr std::string_view kTemplate = "LAACEncodeDlg";
+    static constexpr std::string_view kTemplate = "LAACEncodeForm";
     static constexpr std::string_view kCaption = "AAC / M4A Encoder Settings";
     static constexpr std::string_view kAverageText = "Average Bitrate (ABR)";
     static constexpr std::string_view kVariableText = "Variable Bitrate (VBR)";

@@ -1,4 +1,4 @@
-#include "programs/LChildProcess.h"
+#include "programs/LChildProgram.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -47,14 +47,14 @@ struct StreamEnds {
     int parent = -1;
 };
 
-bool MakeStream(LChildProcess::Stream stream, bool childReads, StreamEnds& ends) {
+bool MakeStream(LChildProgram::Stream stream, bool childReads, StreamEnds& ends) {
     switch (stream) {
-    case LChildProcess::Stream::Inherit:
+    case LChildProgram::Stream::Inherit:
         return true;
-    case LChildProcess::Stream::Null:
+    case LChildProgram::Stream::Null:
         ends.child = ::open("/dev/null", (childReads ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
         return ends.child >= 0;
-    case LChildProcess::Stream::Pipe: {
+    case LChildProgram::Stream::Pipe: {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
             return false;
@@ -68,7 +68,7 @@ bool MakeStream(LChildProcess::Stream stream, bool childReads, StreamEnds& ends)
 
 } // namespace
 
-LChildProcess::~LChildProcess() {
+LChildProgram::~LChildProgram() {
     CloseInput();
     CloseOutput();
     CloseError();
@@ -78,14 +78,14 @@ LChildProcess::~LChildProcess() {
         ::close(m_pidfd);
 }
 
-bool LChildProcess::Start(const std::vector<std::string>& arguments, Stream input, Stream output,
+bool LChildProgram::Start(const std::vector<std::string>& arguments, Stream input, Stream output,
                           Stream error) {
     if (m_pid > 0 || arguments.empty() || arguments[0].empty())
         return false;
     StreamEnds in, out, err;
     if (!MakeStream(input, true, in) || !MakeStream(output, false, out) ||
         !MakeStream(error, false, err)) {
-        LTRACE("LChildProcess::Start cannot make the streams: %s", std::strerror(errno));
+        LTRACE("LChildProgram::Start cannot make the streams: %s", std::strerror(errno));
         for (StreamEnds* ends : {&in, &out, &err}) {
             CloseFd(ends->child);
             CloseFd(ends->parent);
@@ -131,7 +131,7 @@ bool LChildProcess::Start(const std::vector<std::string>& arguments, Stream inpu
     CloseFd(out.child);
     CloseFd(err.child);
     if (started != 0) {
-        LTRACE("LChildProcess::Start cannot start %s: %s", arguments[0].c_str(),
+        LTRACE("LChildProgram::Start cannot start %s: %s", arguments[0].c_str(),
                std::strerror(started));
         CloseFd(in.parent);
         CloseFd(out.parent);
@@ -146,7 +146,7 @@ bool LChildProcess::Start(const std::vector<std::string>& arguments, Stream inpu
     return true;
 }
 
-bool LChildProcess::WriteInput(const void* bytes, size_t count) {
+bool LChildProgram::WriteInput(const void* bytes, size_t count) {
     if (m_input < 0)
         return false;
     // SIGPIPE is held back for this thread while writing; one raised by a write to a reader that
@@ -180,26 +180,26 @@ bool LChildProcess::WriteInput(const void* bytes, size_t count) {
     return ok;
 }
 
-void LChildProcess::CloseInput() {
+void LChildProgram::CloseInput() {
     CloseFd(m_input);
 }
 
-void LChildProcess::CloseOutput() {
+void LChildProgram::CloseOutput() {
     CloseFd(m_output);
 }
 
-void LChildProcess::CloseError() {
+void LChildProgram::CloseError() {
     CloseFd(m_error);
 }
 
-void LChildProcess::Collect(int status) {
+void LChildProgram::Collect(int status) {
     m_ended = true;
     m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (WIFSIGNALED(status))
-        LTRACE("LChildProcess ended by signal %d", WTERMSIG(status));
+        LTRACE("LChildProgram ended by signal %d", WTERMSIG(status));
 }
 
-bool LChildProcess::TryReap() {
+bool LChildProgram::TryReap() {
     if (m_pid <= 0)
         return false;
     if (m_ended)
@@ -215,7 +215,7 @@ bool LChildProcess::TryReap() {
     }
     if (r < 0) {
         // Reaped elsewhere (a SIGCHLD handler that waits for everything): its status is lost.
-        LTRACE("LChildProcess::TryReap waitpid failed: %s", std::strerror(errno));
+        LTRACE("LChildProgram::TryReap waitpid failed: %s", std::strerror(errno));
         m_ended = true;
         m_exitCode = -1;
         return true;
@@ -223,7 +223,7 @@ bool LChildProcess::TryReap() {
     return false;
 }
 
-bool LChildProcess::WaitForExit(int milliseconds) {
+bool LChildProgram::WaitForExit(int milliseconds) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     while (!TryReap()) {
@@ -241,7 +241,7 @@ bool LChildProcess::WaitForExit(int milliseconds) {
     return true;
 }
 
-void LChildProcess::Kill() {
+void LChildProgram::Kill() {
     if (!IsRunning())
         return;
     ::kill(m_pid, SIGKILL);

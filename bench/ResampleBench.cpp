@@ -1,5 +1,7 @@
 // resample: a 10-minute 44.1 kHz stereo 16-bit file converted to 48 kHz through the pump into a
-// 16-bit WAV sink, against `sox in.wav -r 48000 out.wav` on the same file.
+// 16-bit WAV sink, against `sox in.wav -r 48000 out.wav` on the same file. Beside the times it
+// prints how far each result's length is from the input's duration at 48 kHz, in frames.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,5 +31,11 @@ int main() {
     });
     const double peer = bench::TimeProgramMedian(runs, {"sox", "-V1", in, "-r", "48000", theirs});
     bench::PrintComparison("resample", time, "sox", peer);
+    const int64_t exact = int64_t{LWaveFile::OpenSource(in)->GetEndSample()} * 48000 / 44100;
+    const int64_t oursFrames = LWaveFile::OpenSource(ours)->GetEndSample();
+    const int64_t soxFrames = LWaveFile::OpenSource(theirs)->GetEndSample();
+    std::printf("bench resample: length error ours %+lld frames, sox %+lld frames (of %lld)\n",
+                static_cast<long long>(oursFrames - exact),
+                static_cast<long long>(soxFrames - exact), static_cast<long long>(exact));
     return 0;
 }

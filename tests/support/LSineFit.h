@@ -68,14 +68,40 @@ inline double ZeroCrossingFrequency(const std::vector<double>& x, double rate) {
 
 namespace detail {
 
+// cos(w i) and sin(w i) for i = 0, 1, 2, ...: a rotation per sample, started afresh from the
+// library functions every 256 samples so the error stays near the last bit. The fits call this
+// for every sample of every trial frequency, where the library functions would be most of the
+// work.
+class Oscillator {
+public:
+    explicit Oscillator(double w) : m_w(w), m_cosW(std::cos(w)), m_sinW(std::sin(w)) {}
+    void Next() {
+        if (++m_i % 256 == 0) {
+            m_c = std::cos(m_w * static_cast<double>(m_i));
+            m_s = std::sin(m_w * static_cast<double>(m_i));
+        } else {
+            const double c = m_c * m_cosW - m_s * m_sinW;
+            m_s = m_s * m_cosW + m_c * m_sinW;
+            m_c = c;
+        }
+    }
+    double Cos() const { return m_c; }
+    double Sin() const { return m_s; }
+
+private:
+    double m_w, m_cosW, m_sinW;
+    double m_c = 1, m_s = 0;
+    size_t m_i = 0;
+};
+
 // Least-squares fit of a cos + b sin + c at a fixed frequency; returns the residual power.
 inline double FitAt(const std::vector<double>& x, double cyclesPerSample, double* amplitude) {
     double scc = 0, sss = 0, scs = 0, sc = 0, ss = 0, sx = 0, sxc = 0, sxs = 0;
     const double w = 2 * std::numbers::pi * cyclesPerSample;
     const double n = static_cast<double>(x.size());
-    for (size_t i = 0; i < x.size(); ++i) {
-        const double c = std::cos(w * static_cast<double>(i)),
-                     s = std::sin(w * static_cast<double>(i));
+    Oscillator o(w);
+    for (size_t i = 0; i < x.size(); ++i, o.Next()) {
+        const double c = o.Cos(), s = o.Sin();
         scc += c * c, sss += s * s, scs += c * s, sc += c, ss += s;
         sx += x[i], sxc += x[i] * c, sxs += x[i] * s;
     }
@@ -97,9 +123,9 @@ inline double FitAt(const std::vector<double>& x, double cyclesPerSample, double
         p[k] = det(mk) / d;
     }
     double residual = 0;
-    for (size_t i = 0; i < x.size(); ++i) {
-        const double e = x[i] - p[0] * std::cos(w * static_cast<double>(i)) -
-                         p[1] * std::sin(w * static_cast<double>(i)) - p[2];
+    Oscillator r(w);
+    for (size_t i = 0; i < x.size(); ++i, r.Next()) {
+        const double e = x[i] - p[0] * r.Cos() - p[1] * r.Sin() - p[2];
         residual += e * e;
     }
     if (amplitude)

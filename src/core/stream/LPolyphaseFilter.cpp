@@ -2,8 +2,34 @@
 
 #include <cmath>
 #include <numbers>
+#include <numeric>
 
 namespace sonetto {
+
+namespace {
+
+// a / b rounded toward minus infinity (b > 0).
+int64_t FloorDivide(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+} // namespace
+
+int64_t FramesAtRate(int64_t frames, int64_t fromRate, int64_t toRate) {
+    const int64_t g = std::gcd(fromRate, toRate);
+    const int64_t from = fromRate / g, to = toRate / g;
+    // frames = q * from + r with 0 <= r < from keeps every product within 64 bits.
+    const int64_t q = FloorDivide(frames, from), r = frames - q * from;
+    return q * to + (2 * r * to + from) / (2 * from);
+}
+
+int64_t FirstFrameAtRate(int64_t frame, int64_t fromRate, int64_t toRate) {
+    const int64_t g = std::gcd(fromRate, toRate);
+    const int64_t from = fromRate / g, to = toRate / g;
+    const int64_t q = FloorDivide(frame, from), r = frame - q * from;
+    return q * to + (r * to + from - 1) / from;
+}
 
 double LPolyphaseFilter::BesselI0(double x) {
     // sum over k = 0..6 of ((x/2)^(2k)) / (k!)^2, each term formed from the one before.
@@ -16,22 +42,6 @@ double LPolyphaseFilter::BesselI0(double x) {
     return sum;
 }
 
-int32_t LPolyphaseFilter::ChoosePhases(double ratio) {
-    int32_t best = 1;
-    double bestError = 0;
-    for (int32_t i = 1; i <= kMaxPhases; ++i) {
-        const double m = std::floor(ratio * i + 0.5);
-        const double error = std::fabs(ratio - m / i);
-        if (error < 0.001)
-            return i;
-        if (i == 1 || error < bestError) {
-            best = i;
-            bestError = error;
-        }
-    }
-    return best;
-}
-
 double LPolyphaseFilter::CutOffFor(int32_t inputRate, int32_t outputRate, bool preStage) {
     if (inputRate < outputRate)
         return 0.975;
@@ -41,25 +51,29 @@ double LPolyphaseFilter::CutOffFor(int32_t inputRate, int32_t outputRate, bool p
 
 LPolyphaseFilter::LPolyphaseFilter(int32_t inputRate, int32_t outputRate, bool preStage, int taps)
     : m_taps(taps) {
-    const double ratio = static_cast<double>(inputRate) / static_cast<double>(outputRate);
-    m_phases = ChoosePhases(ratio);
-    m_step = static_cast<int32_t>(std::floor(ratio * m_phases + 0.5));
-    // A step of 0 would never move on; the rate processor splits such up-samplings into stages,
-    // so this only guards a converter made directly.
-    if (m_step < 1)
-        m_step = 1;
+    // The ratio in lowest terms: L output frames for every M input frames, exactly.
+    const int32_t g = std::gcd(inputRate, outputRate);
+    const int32_t phases = outputRate / g;
+    m_stepFrames = inputRate / g;
+    m_step.phases = phases;
+    m_step.whole = m_stepFrames / phases;
+    m_step.remainder = m_stepFrames % phases;
+    m_step.rows = phases <= kMaxRows ? phases : kMaxRows;
+    m_rowCount = m_step.SharesRows() ? kMaxRows + 1 : phases;
     m_cutOff = CutOffFor(inputRate, outputRate, preStage);
     m_beta = inputRate < outputRate ? 2.12 : 4.538;
 
+    // Row r serves the output r / rows of a frame after the input frame under the centre tap.
     const int half = taps / 2;
     const double window = static_cast<double>(half + 1) * static_cast<double>(half + 1);
     const double i0Beta = BesselI0(m_beta);
     const double pi = std::numbers::pi;
-    m_coefficients.resize(static_cast<size_t>(m_phases) * static_cast<size_t>(taps));
-    for (int32_t p = 0; p < m_phases; ++p) {
-        int32_t* row = m_coefficients.data() + static_cast<size_t>(p) * static_cast<size_t>(taps);
+    const double spacing = m_step.rows;
+    m_coefficients.resize(static_cast<size_t>(m_rowCount) * static_cast<size_t>(taps));
+    for (int32_t r = 0; r < m_rowCount; ++r) {
+        int32_t* row = m_coefficients.data() + static_cast<size_t>(r) * static_cast<size_t>(taps);
         for (int k = 0; k < taps; ++k) {
-            const double t = static_cast<double>(k - half) - static_cast<double>(p) / m_phases;
+            const double t = static_cast<double>(k - half) - static_cast<double>(r) / spacing;
             double h;
             if (t == 0) {
                 h = std::floor(65536 * m_cutOff + 0.5);

@@ -12,24 +12,18 @@
 namespace sonetto {
 
 LPolyphaseKernel::LPolyphaseKernel(const LPolyphaseFilter& filter) : m_filter(filter) {
-    const int32_t phases = filter.Phases();
-    const int32_t step = filter.Step();
-    m_advance.resize(static_cast<size_t>(phases));
-    m_next.resize(static_cast<size_t>(phases));
-    m_high.assign(static_cast<size_t>(phases) * kPaddedTaps, 0);
-    m_low.assign(static_cast<size_t>(phases) * kPaddedTaps, 0);
+    const int32_t rows = filter.RowCount();
+    m_high.assign(static_cast<size_t>(rows) * kPaddedTaps, 0);
+    m_low.assign(static_cast<size_t>(rows) * kPaddedTaps, 0);
     int64_t largestGain = 0; // the largest sum of tap magnitudes over a row
-    for (int32_t p = 0; p < phases; ++p) {
-        const size_t at = static_cast<size_t>(p);
+    for (int32_t r = 0; r < rows; ++r) {
+        const int32_t* row = filter.RowAt(r);
         int64_t gain = 0;
         for (int k = 0; k < kTaps; ++k)
-            gain += std::abs(int64_t{filter.Row(p)[k]});
+            gain += std::abs(int64_t{row[k]});
         largestGain = std::max(largestGain, gain);
-        m_advance[at] = (p + step) / phases;
-        m_next[at] = (p + step) % phases;
-        const int32_t* row = filter.Row(p);
         for (int k = 0; k < kTaps; ++k) {
-            const size_t i = at * kPaddedTaps + static_cast<size_t>(k);
+            const size_t i = static_cast<size_t>(r) * kPaddedTaps + static_cast<size_t>(k);
             // Taps lie within +-65536 * 0.975, so the high byte fits 16 bits with room to spare.
             m_high[i] = static_cast<int16_t>(row[k] >> 8);
             m_low[i] = static_cast<int16_t>(row[k] & 0xFF);
@@ -39,12 +33,19 @@ LPolyphaseKernel::LPolyphaseKernel(const LPolyphaseFilter& filter) : m_filter(fi
     while (((largestGain * 32768 + (int64_t{1} << m_minVectorShift) + 2) >>
             (m_minVectorShift + 1)) >= INT32_MAX)
         ++m_minVectorShift;
+    // A span gathers M + 63 pairs for 8 L frames, which pays only when the phases are many: with
+    // few (2 : 1, 1 : 2) the frame-by-frame path is the faster. Phases that share rows are too
+    // many for a span (8 L frames would pass a whole block many times over).
+    const int32_t L = filter.Phases(), M = filter.Step();
+    if (!filter.Stepping().SharesRows() && M <= kMaxSpanStep && 8 * L >= M + 63)
+        m_spanFrames = 8 * L;
 }
 
 int32_t LPolyphaseKernel::RunReference(const LPolyphaseBlock& block, LPolyphaseCursor& cursor,
                                        LSample* out, int32_t frames) const {
     const int channels = block.channels;
     const ptrdiff_t stride = channels;
+    const LPolyphaseStep step = m_filter.Stepping();
     int32_t index = cursor.index, phase = cursor.phase;
     int32_t made = 0;
     for (; made < frames && index < block.limit; ++made) {
@@ -58,8 +59,7 @@ int32_t LPolyphaseKernel::RunReference(const LPolyphaseBlock& block, LPolyphaseC
                 s2 += int64_t{h[k]} * x[k * stride];
             out[static_cast<ptrdiff_t>(made) * stride + c] = Finish(s1, s2, block.outShift);
         }
-        index += m_advance[static_cast<size_t>(phase)];
-        phase = m_next[static_cast<size_t>(phase)];
+        step.Advance(index, phase);
     }
     cursor.index = index;
     cursor.phase = phase;
@@ -119,12 +119,12 @@ SONETTO_AVX2 inline __m128i FinishPair(__m256i u, __m256i v, __m256i rounding, _
 }
 
 struct Tables {
-    const int16_t* high;
+    const int16_t* high; // split taps per row, 64 to a row
     const int16_t* low;
-    const int32_t* advance;
-    const int32_t* next;
-    int32_t phases;
-    int32_t step;
+    LPolyphaseStep step;
+    int32_t stepFrames; // M
+    const int16_t* High(int32_t phase) const { return high + step.RowOf(phase) * 64; }
+    const int16_t* Low(int32_t phase) const { return low + step.RowOf(phase) * 64; }
 };
 
 // (256 * a + b + rounding) >>> shift for four lanes, in 64 bits.
@@ -223,11 +223,13 @@ SONETTO_AVX2 inline void AccumulateTaps(const int16_t* hh, const int16_t* hl,
     }
 }
 
+// The first `lanes` lanes (of 8) of the span from (index, phase): output frames 0 ... lanes L - 1.
 template <int Channels>
 SONETTO_AVX2 void RunOneSpan(const LPolyphaseBlock& block, int32_t index, int32_t phase,
-                             LSample* out, const Tables& t, int32_t* pairs, LSample* staged) {
+                             int32_t lanes, LSample* out, const Tables& t, int32_t* pairs,
+                             LSample* staged) {
     constexpr size_t kChannels = Channels;
-    const ptrdiff_t L = t.phases, M = t.step;
+    const ptrdiff_t L = t.step.phases, M = t.stepFrames;
     // The window starts the run needs, rounded up for BuildPairs.
     const ptrdiff_t span = ((phase + (L - 1) * M) / L + 63 + 15) / 16 * 16;
     for (ptrdiff_t c = 0; c < Channels; ++c)
@@ -235,10 +237,10 @@ SONETTO_AVX2 void RunOneSpan(const LPolyphaseBlock& block, int32_t index, int32_
                    pairs + c * span * 8);
     const __m256i rounding = _mm256_set1_epi64x(int64_t{1} << block.outShift);
     const __m128i shift = _mm_cvtsi32_si128(block.outShift + 1);
-    ptrdiff_t at = 0;
+    int32_t at = 0;
     for (ptrdiff_t r = 0; r < L; ++r) {
-        const int16_t* hh = t.high + phase * 64;
-        const int16_t* hl = t.low + phase * 64;
+        const int16_t* hh = t.High(phase);
+        const int16_t* hl = t.Low(phase);
         __m256i a[kChannels], b1[kChannels], b2[kChannels];
         for (size_t c = 0; c < kChannels; ++c)
             a[c] = b1[c] = b2[c] = _mm256_setzero_si256();
@@ -249,11 +251,10 @@ SONETTO_AVX2 void RunOneSpan(const LPolyphaseBlock& block, int32_t index, int32_
             _mm256_storeu_si256(
                 reinterpret_cast<__m256i*>(staged + (r * Channels + static_cast<ptrdiff_t>(c)) * 8),
                 FinishEight(a[c], b1[c], b2[c], rounding, shift));
-        at += t.advance[phase];
-        phase = t.next[phase];
+        t.step.Advance(at, phase);
     }
     // Lane n of row r is output frame r + n L.
-    for (ptrdiff_t n = 0; n < 8; ++n)
+    for (ptrdiff_t n = 0; n < lanes; ++n)
         for (ptrdiff_t r = 0; r < L; ++r)
             for (ptrdiff_t c = 0; c < Channels; ++c)
                 out[(n * L + r) * Channels + c] = staged[(r * Channels + c) * 8 + n];
@@ -268,12 +269,11 @@ SONETTO_AVX2 int32_t RunAvx2Stereo(const LPolyphaseBlock& block, LPolyphaseCurso
     int32_t index = cursor.index, phase = cursor.phase;
     int32_t made = 0;
     for (; made < frames && index < block.limit; ++made) {
-        const SplitRow row = LoadRow(t.high + phase * 64, t.low + phase * 64);
+        const SplitRow row = LoadRow(t.High(phase), t.Low(phase));
         const __m128i y = FinishPair(WindowSums(left + index, row), WindowSums(right + index, row),
                                      rounding, shift);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * made), y);
-        index += t.advance[phase];
-        phase = t.next[phase];
+        t.step.Advance(index, phase);
     }
     cursor.index = index;
     cursor.phase = phase;
@@ -289,16 +289,17 @@ SONETTO_AVX2 int32_t RunAvx2Mono(const LPolyphaseBlock& block, LPolyphaseCursor&
     int32_t made = 0;
     // Two frames at a time fill both halves of the finishing step.
     while (made < frames && index < block.limit) {
-        const int32_t index2 = index + t.advance[phase], phase2 = t.next[phase];
+        int32_t index2 = index, phase2 = phase;
+        t.step.Advance(index2, phase2);
         const bool two = made + 1 < frames && index2 < block.limit;
-        const __m256i u = WindowSums(x + index, LoadRow(t.high + phase * 64, t.low + phase * 64));
-        const __m256i v =
-            two ? WindowSums(x + index2, LoadRow(t.high + phase2 * 64, t.low + phase2 * 64)) : u;
+        const __m256i u = WindowSums(x + index, LoadRow(t.High(phase), t.Low(phase)));
+        const __m256i v = two ? WindowSums(x + index2, LoadRow(t.High(phase2), t.Low(phase2))) : u;
         const __m128i y = FinishPair(u, v, rounding, shift);
         if (two) {
             _mm_storel_epi64(reinterpret_cast<__m128i*>(out + made), y);
-            index = index2 + t.advance[phase2];
-            phase = t.next[phase2];
+            index = index2;
+            phase = phase2;
+            t.step.Advance(index, phase);
             made += 2;
         } else {
             out[made] = _mm_cvtsi128_si32(y);
@@ -327,31 +328,42 @@ int32_t LPolyphaseKernel::Run(const LPolyphaseBlock& block, LPolyphaseCursor& cu
                               int32_t frames) const {
     if (!block.planes || block.outShift < m_minVectorShift || block.channels > 2 || !CpuHasAvx2())
         return RunReference(block, cursor, out, frames);
-    const int32_t L = m_filter.Phases(), M = m_filter.Step();
-    const Tables tables{m_high.data(), m_low.data(), m_advance.data(), m_next.data(), L, M};
+    const int32_t M = m_filter.Step();
+    const Tables tables{m_high.data(), m_low.data(), m_filter.Stepping(), M};
     const int channels = block.channels;
     int32_t made = 0;
-    // Whole spans of 8 L frames while every window, and every sample BuildPairs reads for it,
-    // lies inside the block: it reads up to index + 8 M + 94, the block's last frame is
-    // limit + 62.
-    // A span gathers M + 63 pairs for 8 L frames, which pays only when the phases are many: with
-    // few (2 : 1, 1 : 2) the frame-by-frame path is the faster.
-    const int32_t spanFrames = 8 * L;
-    if (M <= kMaxSpanStep && spanFrames >= M + 63) {
+    // Spans while at least kMinLanes of their lanes hold wanted frames of this block: lane n's
+    // last frame has its window at index + n M + last, which must lie before the limit. Every
+    // span reads the planes up to index + 8 M + 94 (BuildPairs), which must lie inside them.
+    // With fewer lanes the frame-by-frame path is the faster.
+    constexpr int32_t kMinLanes = 3;
+    const int32_t spanFrames = m_spanFrames;
+    if (spanFrames > 0) {
+        const int32_t L = m_filter.Phases();
         const size_t pairCount = static_cast<size_t>(channels) * static_cast<size_t>(M + 80) * 8;
         if (m_pairs.size() < pairCount)
             m_pairs.resize(pairCount);
         m_staged.resize(static_cast<size_t>(spanFrames) * static_cast<size_t>(channels));
-        while (frames - made >= spanFrames && cursor.index + 8 * M + 32 <= block.limit) {
+        const int64_t planeFrames = static_cast<int64_t>(block.planeStride);
+        for (;;) {
+            const int64_t index = cursor.index;
+            const int64_t last = (cursor.phase + int64_t{L - 1} * M) / L;
+            if (index + last >= block.limit || index + 8 * int64_t{M} + 95 > planeFrames)
+                break;
+            const int64_t valid = (block.limit - 1 - index - last) / M + 1;
+            const int32_t lanes = static_cast<int32_t>(
+                std::min<int64_t>({8, valid, static_cast<int64_t>(frames - made) / L}));
+            if (lanes < kMinLanes)
+                break;
             LSample* to = out + static_cast<ptrdiff_t>(made) * channels;
             if (channels == 2)
-                RunOneSpan<2>(block, cursor.index, cursor.phase, to, tables, m_pairs.data(),
+                RunOneSpan<2>(block, cursor.index, cursor.phase, lanes, to, tables, m_pairs.data(),
                               m_staged.data());
             else
-                RunOneSpan<1>(block, cursor.index, cursor.phase, to, tables, m_pairs.data(),
+                RunOneSpan<1>(block, cursor.index, cursor.phase, lanes, to, tables, m_pairs.data(),
                               m_staged.data());
-            cursor.index += 8 * M; // the phase is back where it was
-            made += spanFrames;
+            cursor.index += lanes * M; // the phase is back where it was
+            made += lanes * L;
         }
     }
     // The rest one frame at a time: the end of the request, and the end of the block, where the

@@ -21,11 +21,17 @@ int32_t Saturate(int64_t v) {
     return ClampToRange(v, INT32_MIN, INT32_MAX);
 }
 
+LSoundSourceBase* OriginOf(const LSoundSource& inner) {
+    if (const auto* stage = dynamic_cast<const LSRCConvertRate*>(inner.Get()))
+        return stage->Origin();
+    return inner.Get();
+}
+
 } // namespace
 
 LSRCConvertRate::LSRCConvertRate(LSoundSource inner, int32_t sampleRate, bool preStage)
     : LSoundSourceBase(sampleRate, inner->GetChannels(), PeakBoundFor(inner)),
-      m_inner(std::move(inner)),
+      m_inner(std::move(inner)), m_origin(OriginOf(m_inner)),
       m_filter(m_inner->GetSampleRate(), GetSampleRate(), preStage, kHistoryFrames),
       m_kernel(m_filter) {
     if (!m_inner->IsOk())
@@ -33,25 +39,22 @@ LSRCConvertRate::LSRCConvertRate(LSoundSource inner, int32_t sampleRate, bool pr
     const size_t channels = GetChannels();
     const size_t frames = static_cast<size_t>(kBlock + kHistoryFrames);
     m_buffer.assign(frames * channels, 0);
-    m_planes.assign(frames * channels, 0);
+    m_planes.assign(PlaneStride() * channels, 0);
     // The first read refills at once and starts at index 32, so the window's first 31 frames are
     // the zeros at 8224 ... 8254 and output frame 0 sits on the inner source's current frame.
     m_cursor.index = kStartIndex;
     m_cursor.phase = 0;
     // A whole number of the kernel's spans (8 L frames), at least a block.
-    const int32_t span = 8 * m_filter.Phases();
+    const int32_t span = std::max(m_kernel.SpanFrames(), 1);
     m_outCapacity = (kBlock + span - 1) / span * span;
     m_out.assign(static_cast<size_t>(m_outCapacity) * channels, 0);
-    m_position = MapToOutput(m_inner->GetPositionSample());
-}
-
-int32_t LSRCConvertRate::MapToOutput(int64_t innerFrames) const {
-    const int64_t L = m_filter.Phases(), M = m_filter.Step();
-    return Saturate((innerFrames / M) * L + ((innerFrames % M) * L) / M);
+    m_position = Saturate(
+        FramesAtRate(m_inner->GetPositionSample(), m_inner->GetSampleRate(), GetSampleRate()));
 }
 
 int32_t LSRCConvertRate::GetEndSample() {
-    return MapToOutput(m_inner->GetEndSample());
+    return Saturate(
+        FramesAtRate(m_origin->GetEndSample(), m_origin->GetSampleRate(), GetSampleRate()));
 }
 
 int32_t LSRCConvertRate::GetPositionSample() {
@@ -153,20 +156,20 @@ void LSRCConvertRate::ScaleBlock() {
     m_planesValid = highest <= 32767;
     if (!m_planesValid)
         return;
+    const size_t stride = PlaneStride();
     if (channels == 1) {
         Narrow(buffer, m_planes.data(), frames);
     } else if (channels == 2) {
-        NarrowStereo(buffer, m_planes.data(), m_planes.data() + frames, frames);
+        NarrowStereo(buffer, m_planes.data(), m_planes.data() + stride, frames);
     } else {
         for (size_t c = 0; c < channels; ++c)
             for (size_t f = 0; f < frames; ++f)
-                m_planes[c * frames + f] = static_cast<int16_t>(buffer[f * channels + c]);
+                m_planes[c * stride + f] = static_cast<int16_t>(buffer[f * channels + c]);
     }
 }
 
 void LSRCConvertRate::Produce() {
     const int channels = GetChannels();
-    const size_t stride = static_cast<size_t>(kBlock + kHistoryFrames);
     m_outFrames = m_outTaken = 0;
     // Runs end at the block's end (for the refill) or at the buffer's end; in between the kernel
     // takes whole spans.
@@ -176,7 +179,7 @@ void LSRCConvertRate::Produce() {
         LPolyphaseBlock block;
         block.samples = m_buffer.data();
         block.planes = m_planesValid ? m_planes.data() : nullptr;
-        block.planeStride = stride;
+        block.planeStride = PlaneStride();
         block.channels = channels;
         block.outShift = 15 - m_blockShift;
         block.limit = kBlock;
@@ -216,7 +219,8 @@ LSoundSource LSPConvertRate::OpenSource(LSoundSource source) {
         source = LSoundSource(new LSRCConvertRate(source, static_cast<int32_t>(to), preStage));
         rate = to;
     };
-    // 255 phases cannot express a step below 1/510; a very large up-sampling goes in steps of 64.
+    // A very large up-sampling (more than 128 times) goes in steps of 64, which keeps each stage's
+    // table of taps small. Every stage steps by its exact ratio, so the chain's is exact too.
     while (target > rate * 128)
         stage(rate * 64, false);
     // Below a quarter of the rate, a pre-stage to twice the target leaves the final halving its

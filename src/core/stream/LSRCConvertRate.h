@@ -23,8 +23,10 @@ public:
     LSRCConvertRate(LSoundSource inner, int32_t sampleRate, bool preStage);
 
     void Read(LSample* buffer, int32_t frames) override;
-    // Output frames: the inner source's length mapped through M / L, truncating. The position
-    // counts the frames read since the start or since the frame last sought.
+    // The length is the source's duration at the new rate, to the nearest frame: for a chain of
+    // stages it is taken from the source below the first stage, so the stages' roundings do not
+    // add up. The position counts the frames read since the start or since the frame last
+    // sought.
     int32_t GetPositionSample() override;
     int32_t GetEndSample() override;
     // Any frame, negative ones included; the samples from there are exactly those a read from the
@@ -33,8 +35,8 @@ public:
 
     const LPolyphaseFilter& Filter() const { return m_filter; }
     const LSoundSource& Inner() const { return m_inner; }
-    // Maps a count of inner frames to output frames: (n / M) * L + ((n mod M) * L) / M.
-    int32_t MapToOutput(int64_t innerFrames) const;
+    // The source below the chain of rate stages this one ends.
+    LSoundSourceBase* Origin() const { return m_origin; }
 
 private:
     void Refill();
@@ -45,11 +47,18 @@ private:
     void ScaleBlock();
 
     LSoundSource m_inner;
+    // The source below the chain of rate stages this one ends (the inner source itself when that
+    // is no rate stage); the chain's handles keep it alive.
+    LSoundSourceBase* m_origin = nullptr;
     LPolyphaseFilter m_filter;
     LPolyphaseKernel m_kernel;
     LPolyphaseCursor m_cursor;
     std::vector<LSample> m_buffer; // (63 + 8192) frames, the first 63 the previous block's tail
-    std::vector<int16_t> m_planes; // the buffer per channel, as 16 bits
+    // The buffer per channel, as 16 bits, each plane followed by the kernel's padding (zeros).
+    std::vector<int16_t> m_planes;
+    static constexpr size_t PlaneStride() {
+        return static_cast<size_t>(kHistoryFrames) + kBlockFrames + LPolyphaseKernel::kPlanePadding;
+    }
     bool m_planesValid = false;
     // Output frames made ahead of the reads, so the kernel works on long runs whatever size the
     // reads have: m_out holds m_outFrames frames, of which the first m_outTaken are delivered.

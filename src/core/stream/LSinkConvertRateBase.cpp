@@ -11,7 +11,6 @@ namespace sonetto {
 namespace {
 
 constexpr int32_t kCapacity = LSinkConvertRateBase::kTaps + kBlockFrames;
-constexpr int32_t kTailFrames = 8;
 
 int32_t RateOf(const LSoundSink& target) {
     return target ? target->GetSampleRate() : kDefaultSampleRate;
@@ -40,14 +39,9 @@ LSinkConvertRateBase::LSinkConvertRateBase(int32_t incomingRate, LSoundSink targ
       m_filter(UsableSampleRate(incomingRate), UsableSampleRate(RateOf(m_target)), false, kTaps) {
     if (!m_target || !m_target->IsUsable())
         AddState(kSinkUnusable);
-    const int32_t phases = m_filter.Phases(), step = m_filter.Step();
-    for (int32_t p = 0; p < phases; ++p) {
-        m_advance.push_back((p + step) / phases);
-        m_next.push_back((p + step) % phases);
-    }
     m_in.assign(static_cast<size_t>(kCapacity) * GetChannels(), 0);
     m_out.assign(static_cast<size_t>(kBlockFrames) * GetChannels(), 0);
-    Restart();
+    Restart(0, 0);
 }
 
 LSinkConvertRateBase::~LSinkConvertRateBase() {
@@ -55,12 +49,22 @@ LSinkConvertRateBase::~LSinkConvertRateBase() {
         Drain();
 }
 
-void LSinkConvertRateBase::Restart() {
-    // Seven frames of silence stand before the first input frame, so the centre tap of the first
-    // window falls on it.
+void LSinkConvertRateBase::Restart(int32_t frame, int64_t firstOutput) {
+    // Seven frames of silence stand before input frame `frame`, so a window centred on it starts
+    // at the buffer's first frame. The first output lies `offset` / L frames after it
+    // (0 <= offset < M).
     std::fill_n(m_in.begin(), static_cast<size_t>(kCentreTap) * GetChannels(), 0);
     m_fill = kCentreTap;
-    m_cursor = {};
+    const int64_t L = m_filter.Phases(), M = m_filter.Step();
+    const int64_t offset = firstOutput * M - int64_t{frame} * L;
+    m_cursor.index = static_cast<int32_t>(offset / L);
+    m_cursor.phase = static_cast<int32_t>(offset % L);
+    m_runFirstOutput = firstOutput;
+    m_runOutput = 0;
+}
+
+int64_t LSinkConvertRateBase::RunLimit() const {
+    return FramesAtRate(GetPosition(), m_filter.Step(), m_filter.Phases()) - m_runFirstOutput;
 }
 
 void LSinkConvertRateBase::Write(const LSample* buffer, int32_t frames) {
@@ -80,14 +84,15 @@ void LSinkConvertRateBase::Write(const LSample* buffer, int32_t frames) {
         buffer += words;
         frames -= n;
         if (m_fill == kCapacity)
-            Filter();
+            Filter(RunLimit());
     }
 }
 
-void LSinkConvertRateBase::Filter() {
+void LSinkConvertRateBase::Filter(int64_t limit) {
     const size_t channels = GetChannels();
+    const LPolyphaseStep& step = m_filter.Stepping();
     LSample frame[256];
-    while (m_cursor.index + kTaps <= m_fill) {
+    while (m_runOutput < limit && m_cursor.index + kTaps <= m_fill) {
         const int32_t* h = m_filter.Row(m_cursor.phase);
         const LSample* x = m_in.data() + static_cast<size_t>(m_cursor.index) * channels;
         for (size_t c = 0; c < channels; ++c) {
@@ -100,9 +105,8 @@ void LSinkConvertRateBase::Filter() {
             frame[c] = ClampToRange(((s1 >> 1) + (s2 >> 1)) >> 11, INT32_MIN, INT32_MAX);
         }
         AppendOutput(frame);
-        const size_t p = static_cast<size_t>(m_cursor.phase);
-        m_cursor.index += m_advance[p];
-        m_cursor.phase = m_next[p];
+        ++m_runOutput;
+        step.Advance(m_cursor);
     }
     // Keep the frames from the next window's start on; a window that starts beyond the buffered
     // frames leaves the difference to be skipped from the next input.
@@ -132,24 +136,29 @@ void LSinkConvertRateBase::WriteOutput() {
 
 void LSinkConvertRateBase::Drain() {
     const size_t channels = GetChannels();
-    for (int32_t i = 0; i < kTailFrames; ++i) {
-        if (m_fill == kCapacity)
-            Filter();
-        std::fill_n(m_in.data() + static_cast<size_t>(m_fill) * channels, channels, 0);
-        ++m_fill;
+    const int64_t limit = RunLimit();
+    // The last output frames' windows reach past the input by up to 8 + M / (2 L) frames; each
+    // round of silence is at most one window, and filtering makes room for the next.
+    while (m_runOutput < limit) {
+        const int32_t n = std::min(kCapacity - m_fill, kTaps);
+        std::fill_n(m_in.data() + static_cast<size_t>(m_fill) * channels,
+                    static_cast<size_t>(n) * channels, 0);
+        m_fill += n;
+        Filter(limit);
     }
-    Filter();
     WriteOutput();
 }
 
 void LSinkConvertRateBase::Seek(int32_t frame) {
-    SetPosition(frame);
-    if (!m_target)
+    if (!m_target) {
+        SetPosition(frame);
         return;
-    Drain();
-    const int64_t L = m_filter.Phases(), M = m_filter.Step(), p = frame;
-    m_target->Seek(ClampToRange((p / M) * L + ((p % M) * L) / M, INT32_MIN, INT32_MAX));
-    Restart();
+    }
+    Drain(); // the run so far ends at the position before the seek
+    SetPosition(frame);
+    const int64_t first = FirstFrameAtRate(frame, m_filter.Step(), m_filter.Phases());
+    m_target->Seek(ClampToRange(first, INT32_MIN, INT32_MAX));
+    Restart(frame, first);
 }
 
 } // namespace sonetto

@@ -7,6 +7,7 @@
 #include "process/LHeadlessProgress.h"
 #include "process/LProcess.h"
 #include "stream/LConvertSource.h"
+#include "stream/LPolyphaseFilter.h"
 #include "support/LCutTankFolder.h"
 #include "support/LFileSizeLimit.h"
 #include "support/LVectorSource.h"
@@ -91,6 +92,22 @@ TEST_F(DocumentLoad, ConversionRebuildsTheDocumentItReads) {
     EXPECT_EQ(document.GetEndSample(), 22050);
     EXPECT_EQ(ReadDocument(document), test::ReadAll(*expected.Get()));
     EXPECT_EQ(progress.Line(0), "Converting rate or channels...");
+}
+
+TEST_F(DocumentLoad, AConvertedDocumentLastsAsLongAtTheNewRate) {
+    // Through one stage, a pre-stage and the exact steps of rates typed by hand (44101: phases
+    // sharing rows of taps).
+    const std::pair<int32_t, int32_t> pairs[] = {{44100, 48000}, {48000, 44100}, {44100, 8000},
+                                                 {8000, 44100},  {11025, 96000}, {44100, 44101}};
+    for (auto [from, to] : pairs) {
+        SCOPED_TRACE(testing::Message() << from << " -> " << to);
+        const int32_t frames = 10007;
+        LCutListAudio document = MakeDocument(RampSamples(2 * frames), from, 2);
+        LCLAConvertRateChannels change{&document, to, 2};
+        ASSERT_EQ(RunProcess(progress, change), LProcessResult::kDone);
+        EXPECT_EQ(document.GetSampleRate(), to);
+        EXPECT_EQ(document.GetEndSample(), FramesAtRate(frames, from, to));
+    }
 }
 
 TEST_F(DocumentLoad, AConversionCutShortOrImpossibleLeavesTheDocumentAsItWas) {

@@ -7,8 +7,10 @@
 
 #include "formats/LWaveFile.h"
 #include "process/LHeadlessProgress.h"
+#include "stream/LPolyphaseFilter.h"
 #include "stream/LSRCPeakLimit.h"
 #include "support/LCollectSink.h"
+#include "support/LRateList.h"
 #include "support/LSineFit.h"
 #include "support/LTempDir.h"
 #include "support/LTraceCapture.h"
@@ -155,10 +157,26 @@ TEST(LPRSourceToSink, LimitsOnlySourcesThatMayExceedFullScale) {
     }
 }
 
+TEST(LPRSourceToSink, EveryPairOfRatesKeepsDurationAndPitch) {
+    // A 997 Hz tone from every rate to every other: the result lasts as long, to the nearest
+    // frame, and the tone keeps its pitch to 0.0005 % (a step M / L only near the rate ratio
+    // would be off by its error: 0.018 % for 34 / 37 in place of 147 / 160).
+    for (auto [from, to] : test::ConversionRatePairs()) {
+        SCOPED_TRACE(testing::Message() << from << " -> " << to);
+        const std::vector<LSample> tone = test::ConversionTone(from);
+        LHeadlessProgress progress;
+        LSoundSink keep;
+        const Pumped p = Pump(Vector(tone, from, 1), to, 1, progress, &keep);
+        ASSERT_EQ(p.result, LProcessResult::kDone);
+        EXPECT_EQ(static_cast<int64_t>(p.sink->samples.size()),
+                  FramesAtRate(static_cast<int64_t>(tone.size()), from, to));
+        EXPECT_NEAR(test::ConvertedToneFrequency(p.sink->samples, to), 997.0, 997.0 * 0.000005);
+    }
+}
+
 TEST(LPRSourceToSink, AnyWavFormatIntoAnyOther) {
     // Every pair of rates and channel counts, WAV file to WAV file: a 440 Hz tone arrives at the
-    // other rate with its length and pitch. The step M / L approximates the rate ratio (11025 ->
-    // 96000, for one, runs 0.47 % fast), so both are checked to 0.6 %.
+    // other rate with its length and pitch.
     const int32_t rates[] = {6000, 8000, 11025, 22050, 44100, 48000, 96000, 192000};
     test::LTempDir dir;
     for (int32_t from : rates) {
@@ -189,11 +207,10 @@ TEST(LPRSourceToSink, AnyWavFormatIntoAnyOther) {
                     ASSERT_TRUE(result->IsOk());
                     EXPECT_EQ(result->GetSampleRate(), to);
                     EXPECT_EQ(result->GetChannels(), toChannels);
-                    const double expected = static_cast<double>(frames) * to / from;
-                    EXPECT_NEAR(result->GetEndSample(), expected, expected * 0.006 + 2);
+                    EXPECT_EQ(result->GetEndSample(), FramesAtRate(frames, from, to));
                     const std::vector<LSample> samples = test::ReadAll(*result);
                     const std::vector<double> left = test::ChannelOf(samples, toChannels, 0);
-                    EXPECT_NEAR(test::ZeroCrossingFrequency(left, to), 440.0, 440.0 * 0.006);
+                    EXPECT_NEAR(test::ZeroCrossingFrequency(left, to), 440.0, 440.0 * 0.001);
                 }
             }
         }

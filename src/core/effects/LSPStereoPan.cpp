@@ -1,0 +1,105 @@
+#include "effects/LSPStereoPan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/LVectorClones.h"
+#include "document/LDBTablesClass.h"
+#include "effects/LEffectTable.h"
+#include "stream/LPRSourceToSink.h"
+
+namespace sonetto {
+
+namespace {
+
+LSample Saturate(int64_t v) {
+    return ClampToRange(v, INT32_MIN, INT32_MAX);
+}
+
+// Two inputs to two outputs, the case every stereo pan takes.
+SONETTO_VECTOR_CLONES
+void MixStereo(const LSample* in, LSample* out, int32_t frames, const int32_t* g) {
+    for (int32_t i = 0; i < frames; ++i) {
+        const LSample l = in[2 * i], r = in[2 * i + 1];
+        out[2 * i] = Saturate(int64_t{GainMultiply(l, g[0])} + GainMultiply(r, g[1]));
+        out[2 * i + 1] = Saturate(int64_t{GainMultiply(l, g[2])} + GainMultiply(r, g[3]));
+    }
+}
+
+} // namespace
+
+LSRCChannelMixer::LSRCChannelMixer(LSoundSource inner, std::vector<std::vector<int8_t>> levels)
+    : LSoundSourceBase(inner->GetSampleRate(), static_cast<uint8_t>(levels.size()), kWidePeakBound),
+      m_inner(std::move(inner)) {
+    if (!m_inner->IsOk())
+        SetState(kSourceInnerFailed);
+    const size_t inputs = m_inner->GetChannels();
+    const LDBTablesClass& db = LDBTablesClass::Get();
+    m_gains.assign(levels.size() * inputs, 0);
+    for (size_t k = 0; k < levels.size(); ++k)
+        for (size_t j = 0; j < inputs && j < levels[k].size(); ++j)
+            m_gains[k * inputs + j] = db.Amplitude(levels[k][j]);
+    m_work.resize(size_t{kBlockFrames} * inputs);
+}
+
+void LSRCChannelMixer::Read(LSample* buffer, int32_t frames) {
+    const size_t inputs = m_inner->GetChannels();
+    const size_t outputs = GetChannels();
+    while (frames > 0) {
+        const int32_t n = std::min(frames, kBlockFrames);
+        m_inner->Read(m_work.data(), n);
+        if (inputs == 2 && outputs == 2) {
+            MixStereo(m_work.data(), buffer, n, m_gains.data());
+        } else {
+            for (int32_t i = 0; i < n; ++i)
+                for (size_t k = 0; k < outputs; ++k) {
+                    int64_t sum = 0;
+                    for (size_t j = 0; j < inputs; ++j)
+                        sum +=
+                            GainMultiply(m_work[size_t(i) * inputs + j], m_gains[k * inputs + j]);
+                    buffer[size_t(i) * outputs + k] = Saturate(sum);
+                }
+        }
+        buffer += size_t(n) * outputs;
+        frames -= n;
+    }
+}
+
+int8_t LSPStereoPan::GainDecibels(double gain) {
+    if (!(gain > 0))
+        return LDBTablesClass::kOffDb;
+    const double db = 20 * std::log10(gain);
+    const double rounded = std::trunc(gain >= 1 ? db + 0.5 : db - 0.5);
+    return static_cast<int8_t>(std::clamp(rounded, -127.0, 127.0));
+}
+
+LSPStereoPan::LSPStereoPan(int32_t pan) {
+    const double p = kStereoPanParameter.Clamp(pan) * 0.01;
+    m_a = GainDecibels(std::sqrt(1 - p) * 1.4142);
+    m_b = GainDecibels(std::sqrt(p) * 1.4142);
+}
+
+LSoundSource LSPStereoPan::OpenSource(LSoundSource source) {
+    return LSoundSource(new LSRCChannelMixer(std::move(source), {{m_a, m_b}, {m_b, m_a}}));
+}
+
+LProcessResult Process(LProgressDialog& dialog, LEfStereoPan& record) {
+    if (!record.audio)
+        return LProcessResult::kFailed;
+    if (record.IsEmpty())
+        return LProcessResult::kDone;
+    dialog.SetText(0, "Stereo Pan");
+    dialog.SetText(1, "Please wait...");
+    LCutListAudio copy;
+    record.audio->EfCopy(record.sStart, record.sEnd, copy);
+    LSPStereoPan pan(record.pan);
+    LEffectOutput output(record.audio->GetSampleRate(), record.audio->GetChannels());
+    LProcessResult pass;
+    {
+        LPRSourceToSink pump{"Process Audio", pan.OpenSource(copy.OpenSource()), output.Sink()};
+        pass = Process(dialog, pump);
+    }
+    return output.Finish(dialog, pass, record);
+}
+
+} // namespace sonetto

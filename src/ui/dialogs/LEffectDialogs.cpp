@@ -73,6 +73,7 @@ LEnvelopeDlg::LEnvelopeDlg(QWidget* parent, const LEnvelopeValues& values)
     setObjectName("EnvelopeDlg");
     setWindowTitle("Envelope");
     m_editor->SetSunken(true);
+    m_editor->setMinimumSize(257, 129);
     m_editor->SetCurve(values.curve);
     auto* flat = new QPushButton("Set Flat", this);
     flat->setObjectName("id102");

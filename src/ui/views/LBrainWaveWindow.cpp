@@ -25,7 +25,6 @@ uint8_t Unit(int value) {
 LBrainWaveWindow::LBrainWaveWindow(QWidget* parent) : QWidget(parent) {
     setObjectName("id101");
     setMouseTracking(true);
-    setMinimumSize(256, 128);
     m_curve = PointList::Flat();
 }
 

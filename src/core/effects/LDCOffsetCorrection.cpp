@@ -112,19 +112,12 @@ LProcessResult Process(LProgressDialog& dialog, LDCOffsetCorrection& record) {
 }
 
 LProcessResult Process(LProgressDialog& dialog, LEfDCOffsetCorrection& record) {
-    if (!record.audio)
-        return LProcessResult::kFailed;
-    if (record.IsEmpty())
-        return LProcessResult::kDone;
-    LCutListAudio copy;
-    record.audio->EfCopy(record.sStart, record.sEnd, copy);
-    LEffectOutput output(copy.GetSampleRate(), copy.GetChannels());
-    LProcessResult pass;
-    {
-        LDCOffsetCorrection correction{copy.OpenSource(), output.Sink()};
-        pass = Process(dialog, correction);
-    }
-    return output.Finish(dialog, pass, record);
+    return ReplaceRange(dialog, record, [&](LSoundSink sink) {
+        LCutListAudio copy;
+        record.audio->EfCopy(record.sStart, record.sEnd, copy);
+        LDCOffsetCorrection correction{copy.OpenSource(), std::move(sink)};
+        return Process(dialog, correction);
+    });
 }
 
 } // namespace sonetto

@@ -24,24 +24,12 @@ int64_t FrameAt(uint8_t x, int64_t frames) {
     return int64_t{x} * frames / 255;
 }
 
+// Each sample by its own gain: the multiply of a whole block, built for the vector units the
+// processor has.
 SONETTO_VECTOR_CLONES
-int64_t RampMono(LSample* s, int32_t frames, int64_t gain, int64_t step) {
-    for (int32_t i = 0; i < frames; ++i) {
-        s[i] = GainMultiply(s[i], static_cast<int32_t>(gain >> kRampFraction));
-        gain += step;
-    }
-    return gain;
-}
-
-SONETTO_VECTOR_CLONES
-int64_t RampStereo(LSample* s, int32_t frames, int64_t gain, int64_t step) {
-    for (int32_t i = 0; i < frames; ++i) {
-        const auto g = static_cast<int32_t>(gain >> kRampFraction);
-        s[2 * i] = GainMultiply(s[2 * i], g);
-        s[2 * i + 1] = GainMultiply(s[2 * i + 1], g);
-        gain += step;
-    }
-    return gain;
+void MultiplyEach(LSample* s, const int32_t* gains, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        s[i] = GainMultiply(s[i], gains[i]);
 }
 
 PointList TwoPoints(uint8_t y0, uint8_t y1) {
@@ -55,54 +43,44 @@ PointList TwoPoints(uint8_t y0, uint8_t y1) {
 } // namespace
 
 int64_t RampGain(LSample* samples, int32_t frames, size_t channels, int64_t gain, int64_t step) {
-    if (channels == 1)
-        return RampMono(samples, frames, gain, step);
-    if (channels == 2)
-        return RampStereo(samples, frames, gain, step);
-    for (int32_t i = 0; i < frames; ++i) {
-        const auto g = static_cast<int32_t>(gain >> kRampFraction);
-        for (size_t c = 0; c < channels; ++c, ++samples)
-            *samples = GainMultiply(*samples, g);
-        gain += step;
+    // The gains of a piece of frames first (a running sum, which no vector unit shortens), then
+    // the multiply of the whole piece at once.
+    constexpr size_t kPiece = 1024;
+    int32_t gains[kPiece];
+    if (channels == 0 || channels > kPiece)
+        return gain + int64_t{std::max(frames, 0)} * step; // more channels than a source has
+    const size_t perPiece = kPiece / channels;
+    for (size_t done = 0; done < size_t(std::max(frames, 0));) {
+        const size_t n = std::min(perPiece, size_t(frames) - done);
+        for (size_t f = 0; f < n; ++f, gain += step)
+            for (size_t c = 0; c < channels; ++c)
+                gains[f * channels + c] = static_cast<int32_t>(gain >> kRampFraction);
+        MultiplyEach(samples + done * channels, gains, n * channels);
+        done += n;
     }
     return gain;
 }
 
-LProcessResult Process(LProgressDialog& dialog, LEfEnvelope& record) {
-    if (!record.audio)
-        return LProcessResult::kFailed;
-    if (record.IsEmpty())
-        return LProcessResult::kDone;
-    if (!record.pPointList || record.pPointList->nPoints < 2) {
-        LTRACE("Process(LEfEnvelope) a curve needs at least 2 points");
-        return LProcessResult::kFailed;
-    }
-    PointList curve = *record.pPointList;
-    curve.Validate();
-    const std::span<const PointList::Point> points = curve.Used();
+namespace {
 
+// Writes the range ramped along the curve's points into the sink.
+LProcessResult EnvelopePass(LProgressDialog& dialog, const LEfRange& range,
+                            std::span<const PointList::Point> points, LSoundSinkBase& sink) {
     dialog.SetText(0, "Envelope");
     dialog.SetText(1, "Please wait...");
-    LCutListAudio& audio = *record.audio;
-    LSoundSource reader = audio.OpenSource();
-    reader->Seek(record.sStart);
-    LEffectOutput output(audio.GetSampleRate(), audio.GetChannels());
-    LSoundSink sink = output.Sink();
-    const size_t channels = audio.GetChannels();
-
-    const int64_t total = record.Frames();
+    LSoundSource reader = range.audio->OpenSource();
+    reader->Seek(range.sStart);
+    const size_t channels = range.audio->GetChannels();
+    const int64_t total = range.Frames();
     int64_t done = 0;
     int64_t gain = RampGainOf(points[0].y);
     int64_t target = RampGainOf(points[1].y);
     int64_t segmentEnd = FrameAt(points[1].x, total);
     size_t next = 2;
     std::vector<LSample> block(size_t{kBlockFrames} * channels);
-    LProcessResult pass = LProcessResult::kDone;
     for (;;) {
-        if (dialog.IsCancelled()) {
-            pass = LProcessResult::kCancelled;
-            break;
-        }
+        if (dialog.IsCancelled())
+            return LProcessResult::kCancelled;
         int64_t left = segmentEnd - done;
         while (left <= 0) {
             if (next >= points.size()) {
@@ -117,21 +95,32 @@ LProcessResult Process(LProgressDialog& dialog, LEfEnvelope& record) {
             left = segmentEnd - done;
         }
         if (left <= 0)
-            break;
+            return LProcessResult::kDone;
         const auto frames = static_cast<int32_t>(std::min<int64_t>(left, kBlockFrames));
         reader->Read(block.data(), frames);
         const int64_t step = (target - gain) / left;
         gain = RampGain(block.data(), frames, channels, gain, step);
-        sink->Write(block.data(), frames);
-        if (!sink->IsOk()) {
-            pass = LProcessResult::kFailed;
-            break;
-        }
+        sink.Write(block.data(), frames);
+        if (!sink.IsOk())
+            return LProcessResult::kFailed;
         done += frames;
         dialog.SetProgress(static_cast<double>(done) / static_cast<double>(total));
     }
-    sink.Reset();
-    return output.Finish(dialog, pass, record);
+}
+
+} // namespace
+
+LProcessResult Process(LProgressDialog& dialog, LEfEnvelope& record) {
+    if (record.audio && !record.IsEmpty() &&
+        (!record.pPointList || record.pPointList->nPoints < 2)) {
+        LTRACE("Process(LEfEnvelope) a curve needs at least 2 points");
+        return LProcessResult::kFailed;
+    }
+    return ReplaceRange(dialog, record, [&](LSoundSink sink) {
+        PointList curve = *record.pPointList;
+        curve.Validate();
+        return EnvelopePass(dialog, record, curve.Used(), *sink);
+    });
 }
 
 LProcessResult Process(LProgressDialog& dialog, EfFadeIn& record) {

@@ -70,19 +70,12 @@ LProcessResult Process(LProgressDialog& dialog, LReverseSoundProcess& record) {
 }
 
 LProcessResult Process(LProgressDialog& dialog, LEfReverse& record) {
-    if (!record.audio)
-        return LProcessResult::kFailed;
-    if (record.IsEmpty())
-        return LProcessResult::kDone;
-    dialog.SetText(0, "Reverse");
-    LEffectOutput output(record.audio->GetSampleRate(), record.audio->GetChannels());
-    LProcessResult pass;
-    {
-        LReverseSoundProcess reverse{record.audio->OpenSource(), output.Sink(), record.sEnd,
+    return ReplaceRange(dialog, record, [&](LSoundSink sink) {
+        dialog.SetText(0, "Reverse");
+        LReverseSoundProcess reverse{record.audio->OpenSource(), std::move(sink), record.sEnd,
                                      record.sStart};
-        pass = Process(dialog, reverse);
-    }
-    return output.Finish(dialog, pass, record);
+        return Process(dialog, reverse);
+    });
 }
 
 } // namespace sonetto

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/LTrace.h"
+#include "document/LCutListAudioSink.h"
 
 namespace sonetto {
 
@@ -45,6 +46,26 @@ LProcessResult Process(LProgressDialog& dialog, LEfSoundProcess& record) {
         dialog.SetProgress(static_cast<double>(done) / static_cast<double>(total));
     }
 }
+
+namespace {
+
+// The new cut of one effect pass: a document writer whose audio, once the pass is complete and on
+// disk, replaces the range.
+class LEffectOutput {
+public:
+    LEffectOutput(int32_t sampleRate, uint8_t channels);
+    ~LEffectOutput();
+    LEffectOutput(const LEffectOutput&) = delete;
+    LEffectOutput& operator=(const LEffectOutput&) = delete;
+
+    LSoundSink Sink() const;
+    // Ends the pass that wrote into Sink(), whose other handles must be gone (see ReplaceRange).
+    LProcessResult Finish(LProgressDialog& dialog, LProcessResult pass, const LEfRange& range);
+
+private:
+    LCutListAudio m_written;
+    LRef<LCutListAudioSink> m_writer;
+};
 
 LEffectOutput::LEffectOutput(int32_t sampleRate, uint8_t channels)
     : m_written(sampleRate, channels),
@@ -94,21 +115,28 @@ LProcessResult LEffectOutput::Finish(LProgressDialog& dialog, LProcessResult pas
     return LProcessResult::kDone;
 }
 
-LProcessResult ApplyEffect(LProgressDialog& dialog, const LEfRange& range,
-                           LSoundProcessor& processor, std::string_view text) {
+} // namespace
+
+LProcessResult ReplaceRange(LProgressDialog& dialog, const LEfRange& range,
+                            const std::function<LProcessResult(LSoundSink sink)>& pass) {
     if (!range.audio)
         return LProcessResult::kFailed;
     if (range.IsEmpty())
         return LProcessResult::kDone;
-    dialog.SetText(0, text);
     LEffectOutput output(range.audio->GetSampleRate(), range.audio->GetChannels());
-    LProcessResult pass;
-    {
-        LEfSoundProcess pump{processor.OpenSource(range.audio->OpenSource()), output.Sink(),
+    // The pass's handle of the sink is gone by the end of this statement.
+    const LProcessResult result = pass(output.Sink());
+    return output.Finish(dialog, result, range);
+}
+
+LProcessResult ApplyEffect(LProgressDialog& dialog, const LEfRange& range,
+                           LSoundProcessor& processor, std::string_view text) {
+    return ReplaceRange(dialog, range, [&](LSoundSink sink) {
+        dialog.SetText(0, text);
+        LEfSoundProcess pump{processor.OpenSource(range.audio->OpenSource()), std::move(sink),
                              range.sEnd, range.sStart};
-        pass = Process(dialog, pump);
-    }
-    return output.Finish(dialog, pass, range);
+        return Process(dialog, pump);
+    });
 }
 
 } // namespace sonetto

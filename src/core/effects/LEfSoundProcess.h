@@ -1,7 +1,7 @@
 #pragma once
 // The parts every effect pass shares: the head of every effect record, the effect pump
 // (Process(LEfSoundProcess)), the new cut a pass writes and then pastes over its range
-// (LEffectOutput), and the generic apply of the streaming effects (ApplyEffect: the document's
+// (ReplaceRange), and the generic apply of the streaming effects (ApplyEffect: the document's
 // reader wrapped by a processor, pumped into a new cut).
 //
 // Effect sources start cold at the range start: filters, delay lines and level detectors hold
@@ -11,10 +11,10 @@
 // was and its cut files deleted.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "document/LCutListAudio.h"
-#include "document/LCutListAudioSink.h"
 #include "process/LProcess.h"
 #include "stream/LSoundProcessor.h"
 #include "stream/LSoundSource.h"
@@ -46,28 +46,14 @@ struct LEfSoundProcess {
 // unusable or has other channels than the source, or a write failed (the rest is not read).
 LProcessResult Process(LProgressDialog& dialog, LEfSoundProcess& record);
 
-// The new cut of one effect pass.
-class LEffectOutput {
-public:
-    LEffectOutput(int32_t sampleRate, uint8_t channels);
-    ~LEffectOutput();
-    LEffectOutput(const LEffectOutput&) = delete;
-    LEffectOutput& operator=(const LEffectOutput&) = delete;
-
-    // The writer of the cut (unusable when no cut could be made).
-    LSoundSink Sink() const;
-
-    // Ends the pass that wrote into Sink(); every other handle of it must be gone by now. A pass
-    // that returned 0 and whose frames all reached the disk replaces [sStart, sEnd) of the
-    // document with the cut and gives 0. A writer that failed (no cut, a full disk) is shown with
-    // ShowError and gives 2. Any other result is returned as it is. Whatever the result but 0, the
-    // document is left as it was and the cut's files go.
-    LProcessResult Finish(LProgressDialog& dialog, LProcessResult pass, const LEfRange& range);
-
-private:
-    LCutListAudio m_written;
-    LRef<LCutListAudioSink> m_writer;
-};
+// The frame of every pass that rewrites a range: 2 without a document, 0 at once for an empty
+// range; otherwise `pass` writes the range's new audio into the sink it is given (the writer of a
+// new cut in the document's format) and returns its result. A pass that returned 0 and whose
+// frames all reached the disk replaces the range with the cut and gives 0. A writer that failed
+// (no cut, a full disk) is shown with ShowError and gives 2. Any other result is returned as it
+// is. Whatever the result but 0, the document is left as it was and the cut's files go.
+LProcessResult ReplaceRange(LProgressDialog& dialog, const LEfRange& range,
+                            const std::function<LProcessResult(LSoundSink sink)>& pass);
 
 // The generic apply of the streaming effects: progress line 0 `text`; the whole document's reader
 // wrapped by the processor and pumped over the range into a new cut, which then replaces the

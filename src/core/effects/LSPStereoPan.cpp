@@ -84,22 +84,16 @@ LSoundSource LSPStereoPan::OpenSource(LSoundSource source) {
 }
 
 LProcessResult Process(LProgressDialog& dialog, LEfStereoPan& record) {
-    if (!record.audio)
-        return LProcessResult::kFailed;
-    if (record.IsEmpty())
-        return LProcessResult::kDone;
-    dialog.SetText(0, "Stereo Pan");
-    dialog.SetText(1, "Please wait...");
-    LCutListAudio copy;
-    record.audio->EfCopy(record.sStart, record.sEnd, copy);
-    LSPStereoPan pan(record.pan);
-    LEffectOutput output(record.audio->GetSampleRate(), record.audio->GetChannels());
-    LProcessResult pass;
-    {
-        LPRSourceToSink pump{"Process Audio", pan.OpenSource(copy.OpenSource()), output.Sink()};
-        pass = Process(dialog, pump);
-    }
-    return output.Finish(dialog, pass, record);
+    return ReplaceRange(dialog, record, [&](LSoundSink sink) {
+        dialog.SetText(0, "Stereo Pan");
+        dialog.SetText(1, "Please wait...");
+        LCutListAudio copy;
+        record.audio->EfCopy(record.sStart, record.sEnd, copy);
+        LPRSourceToSink pump{"Process Audio",
+                             LSPStereoPan(record.pan).OpenSource(copy.OpenSource()),
+                             std::move(sink)};
+        return Process(dialog, pump);
+    });
 }
 
 } // namespace sonetto

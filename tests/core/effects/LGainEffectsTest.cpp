@@ -14,6 +14,7 @@
 #include "effects/LEfReverse.h"
 #include "effects/LSPStereoPan.h"
 #include "process/LHeadlessProgress.h"
+#include "stream/LSoundTime.h"
 #include "support/LCollectSink.h"
 #include "support/LCutTankFolder.h"
 #include "support/LFileSizeLimit.h"
@@ -233,6 +234,9 @@ TEST_F(Effects, NormalizeBringsThePeakToTheLevelInWholePercent) {
         EXPECT_EQ(out[2 * 100], 5 * c.peak) << c.what << ": outside the range";
     }
 
+    // The most negative sample's peak needs 64 bits; a peak 4096 times full scale gives 0 %.
+    EXPECT_EQ(NormalizePercent(-int64_t{INT32_MIN}, 100), 0);
+
     LCutListAudio silent = MakeDocument(std::vector<int32_t>(5000, 0), 44100, 1);
     EfNormalize normalize{{&silent, 5000, 0}, 100};
     ASSERT_EQ(Run(normalize), LProcessResult::kDone);
@@ -293,6 +297,16 @@ TEST_F(Effects, EnvelopeRampsFromPointToPointWithoutJumps) {
     one.nPoints = 1;
     LEfEnvelope tooFew{{&audio, 10, 0}, &one};
     EXPECT_EQ(Run(tooFew), LProcessResult::kFailed) << "a curve of one point";
+}
+
+TEST(EnvelopeCaption, NamesTheTimeAndGainUnderTheMouseOnRangesOfAnyLength) {
+    EXPECT_EQ(EnvelopeCaption(0, 128, 44100, 88200, 44100), "(0:00:01.00, 100 %)");
+    EXPECT_EQ(EnvelopeCaption(255, 255, 0, 44100, 44100), "(0:00:01.00, 200 %)");
+    EXPECT_EQ(EnvelopeCaption(51, 0, 0, 44100, 44100), "(0:00:00.20, 0 %)");
+    // x (end - start) beyond 32 bits: the last frame a document can have.
+    LSoundTime last;
+    last.SetSamples(INT32_MAX, 44100);
+    EXPECT_EQ(EnvelopeCaption(255, 64, 0, INT32_MAX, 44100), "(" + last.GetText() + ", 50 %)");
 }
 
 TEST_F(Effects, ALongFadeKeepsItsSlope) {

@@ -19,9 +19,12 @@
 #include "process/LHeadlessProgress.h"
 #include "support/LCutTankFolder.h"
 #include "support/LTempDir.h"
+#include "support/LTempSettings.h"
+#include "support/LTestAlsa.h"
 #include "support/LVectorSource.h"
 #include "ui/LUiTestApp.h"
 #include "views/LBrainWaveWindow.h"
+#include "views/LPreviewSoundPlayer.h"
 
 namespace sonetto {
 namespace {
@@ -226,6 +229,35 @@ TEST_F(EffectDialogs, PreviewAndOkUseTheProcessorOfOneFactory) {
     const LEffectPreview<LStereoPanValues> nothing{empty, {}};
     PanPreviewDlg disabled(&player, nothing);
     EXPECT_FALSE(disabled.PreviewButton()->isEnabled()) << "an empty selection has no preview";
+}
+
+TEST_F(EffectDialogs, PreviewPlaysOnThePreviewPlayer) {
+    test::LTempSettings settings;
+    test::LCutTankFolder tank;
+    test::LTestAlsa alsa;
+    std::vector<int32_t> samples;
+    for (int i = 0; i < 8000; ++i)
+        samples.push_back((i * 7919) % 96000 - 48000), samples.push_back(20000 - (i * 31) % 40000);
+    const LCutListAudio document = test::MakeDocument(samples, 8000, 2);
+    const LEffectPreview<LStereoPanValues> preview = MakeEffectPreview<LStereoPanValues>(
+        document, 2000, 5000,
+        [](const LStereoPanValues& values) { return std::make_shared<LSPStereoPan>(values.pan); });
+    LPreviewSoundPlayer player;
+    PanPreviewDlg dialog(&player, preview);
+    dialog.slider->setValue(50);
+    QTest::mouseClick(dialog.PreviewButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.PreviewButton()->text(), "Stop");
+    // Back to "Preview" when the selection has played.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return dialog.PreviewButton()->text() == "Preview"; }, 10000));
+    const std::vector<int16_t> played = alsa.Played();
+    ASSERT_EQ(played.size(), 2u * 3000) << "the selection, in stereo";
+    bool sound = false;
+    for (size_t f = 0; f < 3000; ++f) {
+        ASSERT_EQ(played[2 * f], played[2 * f + 1]) << "at 50 both channels carry left + right";
+        sound |= played[2 * f] != 0;
+    }
+    EXPECT_TRUE(sound);
 }
 
 } // namespace

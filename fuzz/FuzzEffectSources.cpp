@@ -100,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::min((size - kParameters - PointList::kBlockBytes) / 4, kMaxFrames * channels) /
         channels * channels;
     std::vector<LSample> samples(words);
-    std::memcpy(samples.data(), body, words * 4);
+    if (words > 0)
+        std::memcpy(samples.data(), body, words * 4);
 
     // The processors on their own, over a source of the samples.
     const auto source = [&] { return LSoundSource(new LFuzzSamples(samples, channels)); };

@@ -272,6 +272,9 @@ private:
     // pre-roll. A cancelled or failed pass leaves the document as it was (with the undo entry).
     void RunEffect(const LEffect& effect, LSEFile& file,
                    const std::function<LProcessResult(LProgressDialog&, const LEfRange&)>& pass);
+    // The whole command of an effect without a dialog.
+    void RunEffect(int command,
+                   const std::function<LProcessResult(LProgressDialog&, const LEfRange&)>& pass);
 
     LMainView& m_view;
     LUserInterface& m_ui;

@@ -129,6 +129,13 @@ void MainDialog::RunEffect(
         EndModifyCurrentFile(file.selectionStart, file.audio.GetSampleRate() / 2);
 }
 
+void MainDialog::RunEffect(
+    int command, const std::function<LProcessResult(LProgressDialog&, const LEfRange&)>& pass) {
+    const LEffect& effect = EffectOf(command);
+    if (LSEFile* file = EffectDocument(effect))
+        RunEffect(effect, *file, pass);
+}
+
 void MainDialog::CmAmplify() {
     const LEffect& effect = EffectOf(cmd::kAmplify);
     LSEFile* file = EffectDocument(effect);
@@ -154,33 +161,23 @@ void MainDialog::CmNormalize() {
 }
 
 void MainDialog::CmFadeIn() {
-    const LEffect& effect = EffectOf(cmd::kFadeIn);
-    if (LSEFile* file = EffectDocument(effect))
-        RunEffect(effect, *file, RangeOnly<EfFadeIn>);
+    RunEffect(cmd::kFadeIn, RangeOnly<EfFadeIn>);
 }
 
 void MainDialog::CmFadeOut() {
-    const LEffect& effect = EffectOf(cmd::kFadeOut);
-    if (LSEFile* file = EffectDocument(effect))
-        RunEffect(effect, *file, RangeOnly<EfFadeOut>);
+    RunEffect(cmd::kFadeOut, RangeOnly<EfFadeOut>);
 }
 
 void MainDialog::CmFadeOutAndTrim() {
-    const LEffect& effect = EffectOf(cmd::kFadeOutAndTrim);
-    if (LSEFile* file = EffectDocument(effect))
-        RunEffect(effect, *file, RangeOnly<LEfFadeOutAndTrim>);
+    RunEffect(cmd::kFadeOutAndTrim, RangeOnly<LEfFadeOutAndTrim>);
 }
 
 void MainDialog::CmReverse() {
-    const LEffect& effect = EffectOf(cmd::kReverse);
-    if (LSEFile* file = EffectDocument(effect))
-        RunEffect(effect, *file, RangeOnly<LEfReverse>);
+    RunEffect(cmd::kReverse, RangeOnly<LEfReverse>);
 }
 
 void MainDialog::CmDCOffsetCorrection() {
-    const LEffect& effect = EffectOf(cmd::kDCOffset);
-    if (LSEFile* file = EffectDocument(effect))
-        RunEffect(effect, *file, RangeOnly<LEfDCOffsetCorrection>);
+    RunEffect(cmd::kDCOffset, RangeOnly<LEfDCOffsetCorrection>);
 }
 
 void MainDialog::CmEnvelope() {

@@ -16,13 +16,37 @@ LSample Saturate(int64_t v) {
     return ClampToRange(v, INT32_MIN, INT32_MAX);
 }
 
-// Two inputs to two outputs, the case every stereo pan takes.
+// a x ga + b x gb for whole rows of samples, built for the vector units the processor has. The
+// gain multiply by exactly 1.0 gives the sample itself, so two unity gains (the middle position)
+// are a plain sum, with the same result.
 SONETTO_VECTOR_CLONES
-void MixStereo(const LSample* in, LSample* out, int32_t frames, const int32_t* g) {
-    for (int32_t i = 0; i < frames; ++i) {
-        const LSample l = in[2 * i], r = in[2 * i + 1];
-        out[2 * i] = Saturate(int64_t{GainMultiply(l, g[0])} + GainMultiply(r, g[1]));
-        out[2 * i + 1] = Saturate(int64_t{GainMultiply(l, g[2])} + GainMultiply(r, g[3]));
+void MixRows(const LSample* a, const LSample* b, int32_t ga, int32_t gb, LSample* out, size_t n) {
+    if (ga == kGainUnity && gb == kGainUnity) {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = Saturate(int64_t{a[i]} + b[i]);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i)
+        out[i] = Saturate(int64_t{GainMultiply(a[i], ga)} + GainMultiply(b[i], gb));
+}
+
+// Two inputs to two outputs, the case every stereo pan takes: the channels apart into rows, each
+// output row mixed from both, and the rows together again (rows mix faster than frames do).
+void MixStereo(const LSample* in, LSample* out, int32_t frames, const int32_t* g, LSample* rows) {
+    const size_t n = size_t(std::max(frames, 0));
+    LSample* left = rows;
+    LSample* right = rows + n;
+    LSample* outLeft = rows + 2 * n;
+    LSample* outRight = rows + 3 * n;
+    for (size_t i = 0; i < n; ++i) {
+        left[i] = in[2 * i];
+        right[i] = in[2 * i + 1];
+    }
+    MixRows(left, right, g[0], g[1], outLeft, n);
+    MixRows(left, right, g[2], g[3], outRight, n);
+    for (size_t i = 0; i < n; ++i) {
+        out[2 * i] = outLeft[i];
+        out[2 * i + 1] = outRight[i];
     }
 }
 
@@ -40,6 +64,8 @@ LSRCChannelMixer::LSRCChannelMixer(LSoundSource inner, std::vector<std::vector<i
         for (size_t j = 0; j < inputs && j < levels[k].size(); ++j)
             m_gains[k * inputs + j] = db.Amplitude(levels[k][j]);
     m_work.resize(size_t{kBlockFrames} * inputs);
+    if (inputs == 2 && levels.size() == 2)
+        m_rows.resize(4 * size_t{kBlockFrames});
 }
 
 void LSRCChannelMixer::Read(LSample* buffer, int32_t frames) {
@@ -49,7 +75,7 @@ void LSRCChannelMixer::Read(LSample* buffer, int32_t frames) {
         const int32_t n = std::min(frames, kBlockFrames);
         m_inner->Read(m_work.data(), n);
         if (inputs == 2 && outputs == 2) {
-            MixStereo(m_work.data(), buffer, n, m_gains.data());
+            MixStereo(m_work.data(), buffer, n, m_gains.data(), m_rows.data());
         } else {
             for (int32_t i = 0; i < n; ++i)
                 for (size_t k = 0; k < outputs; ++k) {

@@ -28,6 +28,7 @@ private:
     LSoundSource m_inner;
     std::vector<int32_t> m_gains; // output channel k, input channel j at k * inputs + j (8.24)
     std::vector<LSample> m_work;
+    std::vector<LSample> m_rows; // the stereo mix's channel rows
 };
 
 // The pan position P (0 ... 100, limited to that): p = P / 100, gains a = sqrt(1 - p) x 1.4142 and

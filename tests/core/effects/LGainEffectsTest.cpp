@@ -390,6 +390,32 @@ TEST_F(Effects, StereoPanMixesTheChannelsByThePanPosition) {
     }
 }
 
+TEST(ChannelMixer, SumsAtTheGainsAndSaturates) {
+    // The mixing source on its own, with the loudest samples: each output is the saturated sum of
+    // the gain multiplies, whatever fast path a pan position takes.
+    const std::vector<int32_t> samples = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MIN,
+                                          INT32_MAX, 123456,    -654321,   0,         7};
+    const LDBTablesClass& db = LDBTablesClass::Get();
+    for (int32_t position : {0, 25, 50, 100}) {
+        const LSPStereoPan pan(position);
+        LSoundSource mixed = LSPStereoPan(position).OpenSource(
+            LSoundSource(new test::LVectorSource(samples, 44100, 2, INT32_MAX)));
+        EXPECT_EQ(mixed->GetPeakBound(), kWidePeakBound);
+        const std::vector<int32_t> out = test::ReadAll(*mixed.Get());
+        ASSERT_EQ(out.size(), samples.size());
+        const int32_t a = db.Amplitude(pan.A()), b = db.Amplitude(pan.B());
+        for (size_t f = 0; f < 5; ++f) {
+            const int32_t l = samples[2 * f], r = samples[2 * f + 1];
+            EXPECT_EQ(out[2 * f], ClampToRange(int64_t{GainMultiply(l, a)} + GainMultiply(r, b),
+                                               INT32_MIN, INT32_MAX))
+                << position << " at " << f;
+            EXPECT_EQ(out[2 * f + 1], ClampToRange(int64_t{GainMultiply(l, b)} + GainMultiply(r, a),
+                                                   INT32_MIN, INT32_MAX))
+                << position << " at " << f;
+        }
+    }
+}
+
 TEST_F(Effects, ReverseTurnsTheRangeAroundFrameByFrame) {
     // Two blocks and one frame, inside a longer document.
     const int32_t frames = 2 * 8192 + 1;

@@ -11,32 +11,12 @@
 
 #include "controller/MainDialog.h"
 #include "document/LAudioCutTank.h"
-#include "process/LHeadlessProgress.h"
 #include "support/LBench.h"
+#include "support/LBenchController.h"
 
 using namespace sonetto;
 
 namespace {
-
-class QuietInterface final : public LUserInterface {
-public:
-    LAnswer ShowMessage(std::string_view, std::string_view, LMessageIcon,
-                        LMessageButtons) override {
-        return LAnswer::Ok;
-    }
-    bool AskOpenFiles(LFileDialogRequest&, std::vector<std::string>&) override { return false; }
-    bool AskSaveFile(LFileDialogRequest&, std::string&) override { return false; }
-    bool RunDialog(LDialogValues&) override { return false; }
-    std::unique_ptr<LProgressDialog> CreateProgress(std::string title) override {
-        return std::make_unique<LHeadlessProgress>(std::move(title));
-    }
-};
-
-class NoClipboard final : public LClipboardExchange {
-public:
-    void AnnounceWave() override {}
-    bool GetWave(std::vector<uint8_t>&) override { return false; }
-};
 
 struct Times {
     double cut, paste, undo; // median seconds per operation
@@ -50,8 +30,8 @@ double Median(std::vector<double> v) {
 // A document of `segments` segments over as many cuts (edits never open the cut files).
 Times Measure(int32_t framesPerSegment, int segments, int cycles) {
     LMainView view;
-    QuietInterface ui;
-    NoClipboard clipboard;
+    bench::LQuietInterface ui;
+    bench::LNoClipboard clipboard;
     MainDialog dialog(view, ui, clipboard);
     bool ask = false;
     dialog.AddFileToList("", ask);

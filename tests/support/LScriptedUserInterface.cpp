@@ -78,19 +78,17 @@ bool LScriptedUserInterface::RunDialog(LDialogValues& values) {
         ADD_FAILURE() << "unscripted dialog " << int(asked);
         return false;
     }
-    const DialogAnswer answer = m_dialogs.front();
+    DialogAnswer answer = std::move(m_dialogs.front());
     m_dialogs.pop_front();
-    if (const auto* cancelled = std::get_if<LDialogId>(&answer)) {
-        EXPECT_EQ(int(*cancelled), int(asked)) << "another dialog than the script expected";
+    if (!answer.values) {
+        EXPECT_EQ(int(answer.id), int(asked)) << "another dialog than the script expected";
         return false;
     }
-    const auto& chosen = std::get<LDialogValues>(answer);
-    if (DialogIdOf(chosen) != asked) {
-        ADD_FAILURE() << "dialog " << int(asked) << " asked, the script answers "
-                      << int(DialogIdOf(chosen));
+    if (answer.id != asked) {
+        ADD_FAILURE() << "dialog " << int(asked) << " asked, the script answers " << int(answer.id);
         return false;
     }
-    values = chosen;
+    values = std::move(*answer.values);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <utility>
 
 namespace sonetto {
@@ -102,6 +103,23 @@ bool LFileHandle::Truncate(int64_t size) const {
         result = ::ftruncate(m_fd, static_cast<off_t>(size));
     } while (result != 0 && errno == EINTR);
     return result == 0;
+}
+
+bool WriteWholeFile(const std::string& path, const void* bytes, size_t size) {
+    const std::string temporary = path + ".tmp" + std::to_string(getpid());
+    {
+        LFileHandle file;
+        if (!file.Open(temporary, LFileHandle::Mode::CreateAlways) ||
+            !file.WriteAt(0, bytes, size)) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace sonetto

@@ -46,4 +46,9 @@ private:
     int m_fd = -1;
 };
 
+// Writes a small file whole: the bytes go to a temporary name beside `path`, which then replaces
+// it, so the file is either the old one or the complete new one. False (and `path` untouched) when
+// any step fails.
+bool WriteWholeFile(const std::string& path, const void* bytes, size_t size);
+
 } // namespace sonetto

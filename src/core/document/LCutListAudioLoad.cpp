@@ -20,8 +20,7 @@ LProcessResult Process(LProgressDialog& dialog, LCutListAudioLoadSource& record)
     // The pump may not see the last write fail; the files are complete only after the flush.
     writer->Flush();
     if (record.source->IsOk() && !writer->IsOk()) {
-        dialog.ShowError("Unable to write the audio to the working folder \"" +
-                         LAudioCutTank::Global().GetWorkingFolder() + "\". The disk may be full.");
+        dialog.ShowError(CutWriteFailedMessage());
         result = LProcessResult::kFailed;
     }
     if (result == LProcessResult::kFailed)

@@ -12,6 +12,11 @@ namespace {
 constexpr size_t kRecordBatchBytes = 64 * 1024;
 } // namespace
 
+std::string CutWriteFailedMessage() {
+    return "Unable to write the audio to the working folder \"" +
+           LAudioCutTank::Global().GetWorkingFolder() + "\". The disk may be full.";
+}
+
 LCutListAudioSink::LCutListAudioSink(LCutListAudio* target, int32_t sampleRate, uint8_t channels)
     : LSoundSinkBase(UsableSampleRate(sampleRate), channels), m_target(target),
       m_peaks(GetChannels()) {

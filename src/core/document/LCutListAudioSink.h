@@ -12,6 +12,7 @@
 // Discard does the same (a failed load must not replace the document with what it got so far).
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/LFileHandle.h"
@@ -20,6 +21,10 @@
 #include "stream/LSoundSinkBase.h"
 
 namespace sonetto {
+
+// What the user is told when a writer could not make or fill its cut: the working folder cannot
+// be written, most likely because the disk is full.
+std::string CutWriteFailedMessage();
 
 class LCutListAudioSink final : public LSoundSinkBase {
 public:

@@ -1,9 +1,6 @@
 #include "formats/LWaveFileFormat.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "base/LFileHandle.h"
@@ -34,20 +31,7 @@ bool LWaveFileFormat::WriteStoredFormat(const std::string& path, const LWaveForm
         return false;
     std::vector<uint8_t> block = format.ToBytes();
     block.resize(kStoredFormatBytes, 0);
-    const std::string temporary = path + ".tmp" + std::to_string(getpid());
-    {
-        LFileHandle file;
-        if (!file.Open(temporary, LFileHandle::Mode::CreateAlways) ||
-            !file.WriteAt(0, block.data(), block.size())) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return WriteWholeFile(path, block.data(), block.size());
 }
 
 bool LWaveFileFormat::TestSupportedRecord(const LWaveFormat& format) {

@@ -17,20 +17,15 @@ LSRCPeakLimit::LSRCPeakLimit(LSoundSource inner, int32_t limit)
     Restart();
 }
 
-namespace {
-
-// The larger of the maximum and the negated minimum (at least 0), built for the vector units the
-// processor has.
-SONETTO_VECTOR_CLONES int64_t PeakOf(const LSample* x, size_t count) {
+// Built for the vector units the processor has.
+SONETTO_VECTOR_CLONES int64_t PeakOf(const LSample* samples, size_t count) {
     LSample high = 0, low = 0;
     for (size_t i = 0; i < count; ++i) {
-        high = std::max(high, x[i]);
-        low = std::min(low, x[i]);
+        high = std::max(high, samples[i]);
+        low = std::min(low, samples[i]);
     }
     return std::max<int64_t>(high, -int64_t{low});
 }
-
-} // namespace
 
 int32_t LSRCPeakLimit::BlockGain(const LSample* block) const {
     const int64_t peak = PeakOf(block, m_blockWords);

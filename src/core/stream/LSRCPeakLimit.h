@@ -4,6 +4,7 @@
 // (about 57 ms) ahead; it lowers the level towards the limit but does not promise every sample
 // stays under it, so writers still clamp.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,10 @@
 #include "stream/LSoundSource.h"
 
 namespace sonetto {
+
+// The larger of the maximum and the negated minimum of `count` samples (at least 0), in 64 bits
+// so that the negated minimum of the most negative sample fits.
+int64_t PeakOf(const LSample* samples, size_t count);
 
 class LSRCPeakLimit final : public LSoundSourceBase {
 public:

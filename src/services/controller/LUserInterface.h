@@ -5,6 +5,7 @@
 // example, stays open after "Sample rates must be between 6000 and 96000 samples per second.").
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,10 +13,12 @@
 #include <vector>
 
 #include "document/LCutListAudio.h"
+#include "effects/PointList.h"
 #include "formats/LEncoderSettings.h"
 #include "formats/LRawSettings.h"
 #include "formats/LWaveFormat.h"
 #include "process/LProgressDialog.h"
+#include "stream/LSoundProcessor.h"
 
 namespace sonetto {
 
@@ -54,6 +57,10 @@ enum class LDialogId {
     OggEncode,
     FlacEncode,
     AACEncode,
+    Amplify,
+    Normalize,
+    Envelope,
+    StereoPan,
 };
 
 // Dialog 12 "New File": "Sample Rate:" combo box, "Mono (Single)" / "Stereo (Dual)".
@@ -122,10 +129,63 @@ struct LAACEncodeValues {
     LAACEncoderSettings settings;
 };
 
+// The effect dialogs (texts, presets and ranges in the effect registry, effects/LEffectTable.h).
+// Each refuses on OK a value above its maximum with the effect's message titled "Invalid value"
+// and stays open; the command limits whatever it gets to the same range.
+//
+// Dialog 10 "Amplify": "Amplify Gain (%):" (id101) and the presets (id103).
+struct LAmplifyValues {
+    static constexpr LDialogId kId = LDialogId::Amplify;
+    int32_t gain = 100;
+};
+// Dialog 6 "Normalize": "Normalize Peak Level (%):" (id102) and the presets (id103).
+struct LNormalizeValues {
+    static constexpr LDialogId kId = LDialogId::Normalize;
+    int32_t peakLevel = 100;
+};
+// Dialog 11 "Envelope": the curve editor (id101) on `curve`; "Set Flat" (id102) makes it flat and
+// writes the flat curve to `curvePath` at once. While the mouse is over the curve the caption
+// shows the time and the gain under it, within the selection.
+struct LEnvelopeValues {
+    static constexpr LDialogId kId = LDialogId::Envelope;
+    PointList curve;
+    std::string curvePath;
+    int32_t selectionStart = 0;
+    int32_t selectionEnd = 0;
+    int32_t sampleRate = 44100;
+};
+// Dialog 41 "Stereo Pan": the trackbar "Stereo Pan (L - R)" (id101), 0 ... 100, a tick every 50.
+struct LStereoPanValues {
+    static constexpr LDialogId kId = LDialogId::StereoPan;
+    int32_t pan = 50;
+};
+
+// What the record of an effect dialog with a Preview button carries: the selection copy (the
+// document trimmed to the selection, made by the command before the dialog opens) and the
+// factory of the effect's processor. Preview plays the copy through the processor the factory
+// makes of the dialog's current values; on OK the command applies the processor the same factory
+// makes of the values chosen, so the preview sounds as the result will.
+template <class Values> struct LEffectPreview {
+    using Factory = std::function<std::shared_ptr<LSoundProcessor>(const Values&)>;
+    LCutListAudio selection;
+    Factory processor;
+};
+
+// The preview of a dialog over the selection [start, end) of a document.
+template <class Values>
+LEffectPreview<Values> MakeEffectPreview(const LCutListAudio& document, int32_t start, int32_t end,
+                                         typename LEffectPreview<Values>::Factory processor) {
+    LEffectPreview<Values> preview;
+    document.EfCopy(start, end, preview.selection);
+    preview.processor = std::move(processor);
+    return preview;
+}
+
 using LDialogValues =
     std::variant<LNewFileValues, LInsertSilenceValues, LRepeatLoopValues, LConvertSampleRateValues,
                  LSelectRegionValues, LRawSettingsValues, LWaveFormatValues, LMP3EncodeValues,
-                 LOggEncodeValues, LFlacEncodeValues, LAACEncodeValues>;
+                 LOggEncodeValues, LFlacEncodeValues, LAACEncodeValues, LAmplifyValues,
+                 LNormalizeValues, LEnvelopeValues, LStereoPanValues>;
 
 inline LDialogId DialogIdOf(const LDialogValues& values) {
     return std::visit([](const auto& v) { return v.kId; }, values);

@@ -12,7 +12,8 @@
 // commands), MainDialogClipboard.cpp (cut, copy, paste, the system clipboard),
 // MainDialogRecent.cpp (recent files), MainDialogSave.cpp (save and save as),
 // MainDialogInput.cpp (command, key and control dispatch, window events), MainDialogMenus.cpp
-// (the queries the window renders) and MainDialogRecord.cpp (recording). The transport commands
+// (the queries the window renders), MainDialogRecord.cpp (recording) and MainDialogEffects.cpp
+// (the Effects menu). The transport commands
 // go to the player control, which LTransport.h provides.
 
 #include <cstdint>
@@ -30,6 +31,9 @@
 #include "process/LProcess.h"
 
 namespace sonetto {
+
+struct LEffect;
+struct LEfRange;
 
 // The texts of the main window's time displays (empty with no document).
 struct LDisplayTexts {
@@ -138,6 +142,18 @@ public:
     // over the selection or at the cursor, as one undo step "Record".
     void CmRecord();
     void CmHelpAbout() { m_view.ShowAbout(); }
+    // The Effects menu: each works on the selection (the whole file when nothing is selected) as
+    // one undo step, and plays the result from half a second before it when
+    // "AutoPlaybackAfterEffects" is set.
+    void CmAmplify();
+    void CmNormalize();
+    void CmFadeIn();
+    void CmFadeOut();
+    void CmFadeOutAndTrim();
+    void CmEnvelope();
+    void CmStereoPan();
+    void CmReverse();
+    void CmDCOffsetCorrection();
     // A recent-file item (1050 ... 1060): stops the player and opens the slot's file.
     void OpenRecentFile(int id);
 
@@ -247,6 +263,18 @@ private:
     void AddDocumentWith(LCutListAudio audio);
     // The one-second pre-roll of the active document.
     int32_t OneSecond() const;
+    // The start of every effect command: the active document with the player stopped and the
+    // whole file selected when nothing is; nullptr without a document (or, for an effect that
+    // needs two channels, after telling so for a mono one).
+    LSEFile* EffectDocument(const LEffect& effect);
+    // The rest of it: the undo point, the pass over the selection under the effect's progress
+    // window, and on success the completion at the selection start with half a second of
+    // pre-roll. A cancelled or failed pass leaves the document as it was (with the undo entry).
+    void RunEffect(const LEffect& effect, LSEFile& file,
+                   const std::function<LProcessResult(LProgressDialog&, const LEfRange&)>& pass);
+    // The whole command of an effect without a dialog.
+    void RunEffect(int command,
+                   const std::function<LProcessResult(LProgressDialog&, const LEfRange&)>& pass);
 
     LMainView& m_view;
     LUserInterface& m_ui;

@@ -12,9 +12,9 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "dialogs/LDialogButtons.h"
 #include "stream/LSampleFormat.h"
 #include "stream/LSoundTime.h"
-#include "windows/LHelp.h"
 
 namespace sonetto {
 namespace {
@@ -28,19 +28,6 @@ QComboBox* MakeRateBox(QWidget* parent, int32_t rate) {
     box->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,9}"), box));
     box->setCurrentText(QString::number(rate));
     return box;
-}
-
-// OK, Cancel and Help, with Help opening the dialog's page of the manual.
-QDialogButtonBox* MakeButtons(QDialog* dialog, const char* helpAnchor, bool help = true) {
-    auto flags = QDialogButtonBox::Ok | QDialogButtonBox::Cancel;
-    if (help)
-        flags |= QDialogButtonBox::Help;
-    auto* buttons = new QDialogButtonBox(flags, dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    QObject::connect(buttons, &QDialogButtonBox::helpRequested, dialog,
-                     [helpAnchor] { LOpenHelp(helpAnchor); });
-    return buttons;
 }
 
 void ShowRateRangeMessage(QWidget* parent) {
@@ -76,7 +63,7 @@ LNewFileDlg::LNewFileDlg(QWidget* parent, int32_t sampleRate, int channels)
     form->addRow(m_stereo);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(MakeButtons(this, "edit.html#new-file"));
+    layout->addWidget(MakeDialogButtons(this, "edit.html#new-file"));
 }
 
 void LNewFileDlg::accept() {
@@ -101,7 +88,8 @@ LNumberDlg::LNumberDlg(QWidget* parent, Kind kind, int32_t value)
     form->addRow(silence ? "Silence Time (ms):" : "Repeat number of times:", m_edit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(MakeButtons(this, silence ? "edit.html#insert-silence" : "edit.html#repeat"));
+    layout->addWidget(
+        MakeDialogButtons(this, silence ? "edit.html#insert-silence" : "edit.html#repeat"));
 }
 
 void LNumberDlg::accept() {
@@ -119,7 +107,7 @@ LConvertSampleRateDlg::LConvertSampleRateDlg(QWidget* parent, int32_t sampleRate
     form->addRow("Sample Rate:", m_rateBox);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(MakeButtons(this, "edit.html#convert-rate"));
+    layout->addWidget(MakeDialogButtons(this, "edit.html#convert-rate"));
 }
 
 void LConvertSampleRateDlg::accept() {
@@ -149,7 +137,7 @@ LSelectRegionDlg::LSelectRegionDlg(QWidget* parent, int32_t sampleRate, int32_t 
     auto* form = new QFormLayout;
     form->addRow("Region Start", m_startEdit);
     form->addRow("Region End", m_endEdit);
-    auto* buttons = MakeButtons(this, "", false);
+    auto* buttons = MakeDialogButtons(this, "", false);
     buttons->addButton(PreviewButton(), QDialogButtonBox::ActionRole);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

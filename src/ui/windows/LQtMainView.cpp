@@ -15,6 +15,7 @@
 #include "controller/MainDialog.h"
 #include "devices/LRecordTarget.h"
 #include "devices/LSoundLevels.h"
+#include "dialogs/LEffectDialogs.h"
 #include "dialogs/LFormatDialogs.h"
 #include "dialogs/LRecordDlg.h"
 #include "dialogs/LSmallDialogs.h"
@@ -415,6 +416,8 @@ bool LQtMainView::RunDialog(LDialogValues& values) {
                 v.start = dialog.StartText().toStdString();
                 v.end = dialog.EndText().toStdString();
                 return true;
+            } else if constexpr (requires { RunEffectDialog(owner, v); }) {
+                return RunEffectDialog(owner, v);
             } else {
                 return RunFormatDialog(owner, v);
             }

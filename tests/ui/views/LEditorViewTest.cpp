@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -211,6 +213,49 @@ TEST_F(EditorView, KeysReachTheRightCommands) {
     QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier); // Vertical Zoom
     EXPECT_TRUE(file.verticalZoom);
     EXPECT_TRUE(w.Action(cmd::kZoomVertical)->isChecked());
+}
+
+TEST_F(EditorView, EffectsRunFromTheMenuWithTheirDialogsAndUndo) {
+    SettingsWrite(keys::Settings::kPlayWhenOpen, false);
+    SettingsWrite(keys::Settings::kAutoPlaybackAfterEffects, false);
+    LQtMainView view;
+    LMainWindow& w = view.Window();
+    MainDialog& c = view.Controller();
+    bool askOnce = true;
+    ASSERT_TRUE(c.LoadFile(WriteWave(tank.File("a.wav"), 8000), askOnce));
+    LSEFile& file = *c.GetActiveFile();
+    const std::vector<int32_t> original = test::ReadDocument(file.audio);
+
+    // Amplify the whole file by 50 % in its dialog.
+    QString title;
+    test::WhenModalShows([&](QWidget* modal) {
+        title = modal->windowTitle();
+        modal->findChild<QLineEdit*>("id101")->setText("50");
+        qobject_cast<QDialog*>(modal)->accept();
+    });
+    w.Action(cmd::kAmplify)->trigger();
+    EXPECT_EQ(title, "Amplify");
+    EXPECT_EQ(test::ReadDocument(file.audio)[1], GainMultiply(original[1], kGainUnity / 100 * 50));
+    EXPECT_EQ(file.selectionEnd, 8000) << "nothing was selected: the whole file";
+
+    // Reverse a selection under the progress window; Stereo Pan is refused for a mono file.
+    c.EvSelectionFinal(file, 1000, 3000, 1000);
+    w.Action(cmd::kReverse)->trigger();
+    const std::vector<int32_t> reversed = test::ReadDocument(file.audio);
+    EXPECT_EQ(reversed[1000], GainMultiply(original[2999], kGainUnity / 100 * 50));
+    QString refusal;
+    test::WhenModalShows([&](QWidget* modal) {
+        refusal = modal->windowTitle();
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    w.Action(cmd::kStereoPan)->trigger();
+    EXPECT_EQ(refusal, "Convert to Stereo Required");
+    EXPECT_TRUE(w.Action(cmd::kUndo)->text().startsWith("Undo Reverse"));
+
+    w.Action(cmd::kUndo)->trigger();
+    w.Action(cmd::kUndo)->trigger();
+    EXPECT_EQ(test::ReadDocument(file.audio), original);
+    EXPECT_FALSE(file.dirty);
 }
 
 } // namespace

@@ -22,6 +22,14 @@ private:
 
 } // namespace
 
+void LScriptedUserInterface::AnswerDialog(LDialogValues values) {
+    m_dialogs.emplace_back(std::in_place_index<0>, std::move(values));
+}
+
+void LScriptedUserInterface::CancelDialog(LDialogId id) {
+    m_dialogs.emplace_back(std::in_place_index<1>, id);
+}
+
 bool LScriptedUserInterface::ScriptUsed() const {
     return m_answers.empty() && m_dialogs.empty() && m_opens.empty() && m_saves.empty() &&
            m_cancelAt.empty();

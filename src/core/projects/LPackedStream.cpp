@@ -9,7 +9,9 @@ namespace sonetto {
 
 namespace {
 constexpr size_t kBufferBytes = size_t{1} << 20;
-}
+// Transfers at least this long (the audio pieces) bypass the buffer.
+constexpr size_t kDirectBytes = size_t{16} << 10;
+} // namespace
 
 LPackedWriter::LPackedWriter(const LFileHandle& file) : m_file(file) {
     m_buffer.reserve(kBufferBytes);
@@ -17,6 +19,13 @@ LPackedWriter::LPackedWriter(const LFileHandle& file) : m_file(file) {
 
 void LPackedWriter::Put(const void* bytes, size_t count) {
     const auto* in = static_cast<const uint8_t*>(bytes);
+    if (count >= kDirectBytes && Flush()) {
+        // Audio pieces go straight to the file: one copy less for most of a project.
+        if (!m_file.WriteAt(m_offset, in, count))
+            m_ok = false;
+        m_offset += static_cast<int64_t>(count);
+        return;
+    }
     while (count > 0) {
         const size_t room = kBufferBytes - m_buffer.size();
         const size_t n = std::min(room, count);
@@ -49,6 +58,16 @@ LPackedReader::LPackedReader(const LFileHandle& file) : m_file(file), m_size(fil
 bool LPackedReader::Get(void* bytes, size_t count) {
     auto* out = static_cast<uint8_t*>(bytes);
     while (count > 0) {
+        if (m_used == m_buffer.size() && count >= kDirectBytes) {
+            // Audio pieces go straight to the caller: one copy less for most of a project.
+            const size_t got = m_file.ReadAt(m_offset, out, count);
+            m_offset += static_cast<int64_t>(got);
+            if (got < count) {
+                std::memset(out + got, 0, count - got);
+                return false;
+            }
+            return true;
+        }
         if (m_used == m_buffer.size()) {
             m_buffer.resize(kBufferBytes);
             const size_t got = m_file.ReadAt(m_offset, m_buffer.data(), m_buffer.size());

@@ -1,6 +1,7 @@
 #include "projects/LProjectRecords.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -105,14 +106,14 @@ LProcessResult LWriteEmbeddedAudio(LProgressDialog& dialog, LPackedWriter& out,
     if (!source.Get())
         return LProcessResult::kFailed;
     std::vector<LSample> piece(size_t(kProjectPieceFrames) * channels);
-    std::vector<uint8_t> bytes(piece.size() * 4);
     for (int32_t done = 0; done < length;) {
         const int32_t n = std::min(kProjectPieceFrames, length - done);
         source->Read(piece.data(), n);
         const size_t count = size_t(n) * channels;
-        for (size_t i = 0; i < count; ++i)
-            StoreLE32(&bytes[i * 4], static_cast<uint32_t>(piece[i]));
-        out.Put(bytes.data(), count * 4);
+        if constexpr (std::endian::native == std::endian::big)
+            for (size_t i = 0; i < count; ++i)
+                piece[i] = static_cast<LSample>(__builtin_bswap32(static_cast<uint32_t>(piece[i])));
+        out.Put(piece.data(), count * 4);
         done += n;
         if (!out.IsOk())
             return LProcessResult::kFailed;
@@ -139,20 +140,23 @@ LProcessResult LReadEmbeddedAudio(LProgressDialog& dialog, LPackedReader& in,
         writer->Discard();
         return LProcessResult::kFailed;
     }
-    std::vector<uint8_t> bytes(size_t(kProjectPieceFrames) * channels * 4);
     std::vector<LSample> piece(size_t(kProjectPieceFrames) * channels);
     LProcessResult result = LProcessResult::kDone;
     for (uint32_t done = 0; done < length;) {
         const auto n =
             static_cast<int32_t>(std::min<uint32_t>(uint32_t(kProjectPieceFrames), length - done));
         const size_t count = size_t(n) * channels;
-        if (!in.Get(bytes.data(), count * 4)) {
+        // The file's little-endian words are read in place, then put in host order and limited.
+        if (!in.Get(piece.data(), count * 4)) {
             result = LProcessResult::kFailed;
             break;
         }
-        for (size_t i = 0; i < count; ++i)
-            piece[i] = std::clamp(static_cast<LSample>(LoadLE32(&bytes[i * 4])), -kWidePeakBound,
-                                  kWidePeakBound);
+        for (size_t i = 0; i < count; ++i) {
+            LSample sample = piece[i];
+            if constexpr (std::endian::native == std::endian::big)
+                sample = static_cast<LSample>(__builtin_bswap32(static_cast<uint32_t>(sample)));
+            piece[i] = std::clamp(sample, -kWidePeakBound, kWidePeakBound);
+        }
         writer->Write(piece.data(), n);
         done += uint32_t(n);
         if (!writer->IsOk()) {

@@ -294,6 +294,8 @@ private:
     // Writes a region's audio to a file chosen in its save dialog.
     void SaveRegionAs(const LRegion& region);
     void ExportRegions();
+    // Save Project As; true when the project was saved under the chosen name.
+    bool SaveProjectAs();
     // Removes everything (documents, bookmarks, regions, the project path).
     void CloseEverything();
     void MakeActive(LSEFile* file);

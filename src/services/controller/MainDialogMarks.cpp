@@ -83,6 +83,28 @@ bool AskName(LUserInterface& ui, const std::vector<Entry>& entries, std::string 
     }
 }
 
+// Asks "Delete the selected <what>(s)?" or "Delete all selected <what>(s)?"; on Yes, the rows to
+// remove (all of them, or the selected ones), else nothing.
+std::vector<bool> RowsToDelete(LUserInterface& ui, std::string_view what, size_t count,
+                               const std::vector<size_t>& selection, bool all) {
+    if (!all && selection.empty())
+        return {};
+    const std::string text = std::string(all ? "Delete all selected " : "Delete the selected ") +
+                             std::string(what) + "(s)?";
+    if (ui.ShowMessage(text, all ? "Confirm Delete All" : "Confirm Delete", LMessageIcon::Question,
+                       LMessageButtons::YesNo) != LAnswer::Yes)
+        return {};
+    std::vector<bool> remove(count, all);
+    for (size_t row : selection)
+        remove[row] = true;
+    return remove;
+}
+
+template <class Entry> void EraseRows(std::vector<Entry>& entries, const std::vector<bool>& rows) {
+    size_t i = 0;
+    std::erase_if(entries, [&](const Entry&) { return rows[i++]; });
+}
+
 } // namespace
 
 // --- lists ---------------------------------------------------------------------------------------
@@ -347,23 +369,15 @@ void MainDialog::HandleBookMarkCommand(int command) {
     }
     case 2:
     case 3: {
-        const bool all = command == 3;
-        if (!all && !selected)
+        const std::vector<bool> remove =
+            RowsToDelete(m_ui, "bookmark", m_bookmarks.size(), m_bookmarkSelection, command == 3);
+        if (remove.empty())
             break;
-        if (m_ui.ShowMessage(all ? "Delete all selected bookmark(s)?"
-                                 : "Delete the selected bookmark(s)?",
-                             all ? "Confirm Delete All" : "Confirm Delete", LMessageIcon::Question,
-                             LMessageButtons::YesNo) != LAnswer::Yes)
-            break;
-        std::vector<bool> remove(m_bookmarks.size(), all);
-        for (size_t row : m_bookmarkSelection)
-            remove[row] = true;
         for (size_t i = 0; i < m_bookmarks.size(); ++i)
             if (remove[i])
                 if (LSEFile* file = BookmarkDocument(m_bookmarks[i]))
                     file->dirty = true;
-        size_t i = 0;
-        std::erase_if(m_bookmarks, [&](const LBookmark&) { return remove[i++]; });
+        EraseRows(m_bookmarks, remove);
         m_bookmarkSelection.clear();
         DirtyApply();
         BookmarksChanged();
@@ -390,19 +404,11 @@ void MainDialog::HandleRegionCommand(int command) {
         break;
     case 2:
     case 3: {
-        const bool all = command == 3;
-        if (!all && !selected)
+        const std::vector<bool> remove =
+            RowsToDelete(m_ui, "region", m_regions.size(), m_regionSelection, command == 3);
+        if (remove.empty())
             break;
-        if (m_ui.ShowMessage(all ? "Delete all selected region(s)?"
-                                 : "Delete the selected region(s)?",
-                             all ? "Confirm Delete All" : "Confirm Delete", LMessageIcon::Question,
-                             LMessageButtons::YesNo) != LAnswer::Yes)
-            break;
-        std::vector<bool> remove(m_regions.size(), all);
-        for (size_t row : m_regionSelection)
-            remove[row] = true;
-        size_t i = 0;
-        std::erase_if(m_regions, [&](const LRegion&) { return remove[i++]; });
+        EraseRows(m_regions, remove);
         m_regionSelection.clear();
         RegionsChanged();
         break;

@@ -115,8 +115,7 @@ bool MainDialog::SaveChangesToProject(bool documentsAsked) {
             // A project that could not be saved keeps everything open.
             bool saved = false;
             if (m_projectPath.empty()) {
-                CmSaveProjectAs();
-                saved = !m_projectPath.empty() && ::access(m_projectPath.c_str(), F_OK) == 0;
+                saved = SaveProjectAs();
             } else {
                 saved = SaveProject(m_projectPath);
                 if (!saved)
@@ -224,6 +223,10 @@ void MainDialog::CmSaveProject() {
 }
 
 void MainDialog::CmSaveProjectAs() {
+    static_cast<void>(SaveProjectAs());
+}
+
+bool MainDialog::SaveProjectAs() {
     PlayerStop();
     LFileDialogRequest request;
     request.title = "Save Project As";
@@ -234,13 +237,14 @@ void MainDialog::CmSaveProjectAs() {
                      "Another project with the same name already exists. Do you want to replace "
                      "it?",
                      keys::Settings::kSaveProjectAsDir))
-        return;
+        return false;
     const bool saved = SaveProject(path);
     m_projectPath = path;
     m_view.Refresh(kRefreshCaption);
     if (!saved)
         m_ui.ShowMessage("Sonetto could not save the project.", "", LMessageIcon::Error,
                          LMessageButtons::Ok);
+    return saved;
 }
 
 void MainDialog::CmCloseProject() {

@@ -71,6 +71,42 @@ void LMarkListWindow::AddMenuCommand(QMenu* menu, int id) {
     m_actions.emplace_back(id, action);
 }
 
+void LMarkListWindow::SetUpList(QMenuBar* bar, QMenu* menu, QAction* rename, QTreeWidget* list,
+                                const QStringList& headers, std::function<void(size_t)> open,
+                                std::function<void(size_t, const std::string&)> renamed) {
+    QObject::connect(menu->addAction("&Help"), &QAction::triggered, this, [] { LOpenHelp(); });
+    m_list = list;
+    m_list->setParent(this);
+    m_list->setObjectName("id101");
+    m_list->setHeaderLabels(headers);
+    m_list->setRootIsDecorated(false);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    QObject::connect(rename, &QAction::triggered, this, [this] {
+        if (QTreeWidgetItem* item = m_list->currentItem())
+            m_list->editItem(item, 0);
+    });
+    QObject::connect(m_list, &QTreeWidget::itemSelectionChanged, this,
+                     [this] { ReportSelection(); });
+    QObject::connect(
+        m_list, &QTreeWidget::itemDoubleClicked, this,
+        [this, open](QTreeWidgetItem* item) { open(size_t(m_list->indexOfTopLevelItem(item))); });
+    // The rename reaches the controller after the edit, which refills the list.
+    QObject::connect(m_list, &QTreeWidget::itemChanged, this,
+                     [this, renamed](QTreeWidgetItem* item, int) {
+                         if (!m_filling)
+                             QTimer::singleShot(0, this,
+                                                [renamed, row = m_list->indexOfTopLevelItem(item),
+                                                 name = item->text(0).toStdString()] {
+                                                    renamed(size_t(row), name);
+                                                });
+                     });
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(bar);
+    layout->addWidget(m_list);
+    Refill();
+}
+
 void LMarkListWindow::RefreshMenu() {
     for (auto& [id, action] : m_actions)
         action->setEnabled(m_controller.IsCommandEnabled(id));
@@ -105,34 +141,10 @@ BookMarkDlg::BookMarkDlg(QWidget* parent, MainDialog& controller)
     QAction* rename = menu->addAction("&Rename");
     AddMenuCommand(menu, cmd::kDeleteBookmark);
     AddMenuCommand(menu, cmd::kDeleteAllBookmarks);
-    QObject::connect(menu->addAction("&Help"), &QAction::triggered, this, [] { LOpenHelp(); });
-    m_list = new QTreeWidget(this);
-    m_list->setObjectName("id101");
-    m_list->setHeaderLabels({"Name", "Time", "Times Visited", "Last Visited"});
-    m_list->setRootIsDecorated(false);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
-    QObject::connect(rename, &QAction::triggered, this, [this] {
-        if (QTreeWidgetItem* item = m_list->currentItem())
-            m_list->editItem(item, 0);
-    });
-    QObject::connect(m_list, &QTreeWidget::itemSelectionChanged, this,
-                     [this] { ReportSelection(); });
-    QObject::connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-        m_controller.EvGoToBookMark(size_t(m_list->indexOfTopLevelItem(item)));
-    });
-    QObject::connect(m_list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
-        if (!m_filling)
-            QTimer::singleShot(0, this,
-                               [this, row = m_list->indexOfTopLevelItem(item),
-                                name = item->text(0).toStdString()] {
-                                   m_controller.RenameBookMark(size_t(row), name);
-                               });
-    });
-    auto* layout = new QVBoxLayout(this);
-    layout->setMenuBar(bar);
-    layout->addWidget(m_list);
-    Refill();
+    SetUpList(
+        bar, menu, rename, new QTreeWidget, {"Name", "Time", "Times Visited", "Last Visited"},
+        [this](size_t row) { m_controller.EvGoToBookMark(row); },
+        [this](size_t row, const std::string& name) { m_controller.RenameBookMark(row, name); });
 }
 
 void BookMarkDlg::Refill() {
@@ -172,35 +184,10 @@ RegionDlg::RegionDlg(QWidget* parent, MainDialog& controller)
     AddMenuCommand(menu, cmd::kExportRegions);
     AddMenuCommand(menu, cmd::kCopyRegionsToCD);
     AddMenuCommand(menu, cmd::kAssembleRegions);
-    QObject::connect(menu->addAction("&Help"), &QAction::triggered, this, [] { LOpenHelp(); });
-    m_list = new LRegionTree(controller);
-    m_list->setParent(this);
-    m_list->setObjectName("id101");
-    m_list->setHeaderLabels({"Name", "Time", "File"});
-    m_list->setRootIsDecorated(false);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
-    QObject::connect(rename, &QAction::triggered, this, [this] {
-        if (QTreeWidgetItem* item = m_list->currentItem())
-            m_list->editItem(item, 0);
-    });
-    QObject::connect(m_list, &QTreeWidget::itemSelectionChanged, this,
-                     [this] { ReportSelection(); });
-    QObject::connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-        m_controller.EvSelectRegion(size_t(m_list->indexOfTopLevelItem(item)));
-    });
-    QObject::connect(m_list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
-        if (!m_filling)
-            QTimer::singleShot(0, this,
-                               [this, row = m_list->indexOfTopLevelItem(item),
-                                name = item->text(0).toStdString()] {
-                                   m_controller.RenameRegion(size_t(row), name);
-                               });
-    });
-    auto* layout = new QVBoxLayout(this);
-    layout->setMenuBar(bar);
-    layout->addWidget(m_list);
-    Refill();
+    SetUpList(
+        bar, menu, rename, new LRegionTree(controller), {"Name", "Time", "File"},
+        [this](size_t row) { m_controller.EvSelectRegion(row); },
+        [this](size_t row, const std::string& name) { m_controller.RenameRegion(row, name); });
 }
 
 RegionDlg::~RegionDlg() {

@@ -6,12 +6,16 @@
 // second click), and regions are reordered by dragging rows. The region list plays a region on
 // a player of its own.
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include <QTreeWidget>
 #include <QWidget>
 
 class QAction;
+class QMenu;
+class QMenuBar;
 
 namespace sonetto {
 
@@ -29,7 +33,12 @@ public:
 
 protected:
     LMarkListWindow(QWidget* parent, MainDialog& controller, const char* title);
-    void AddMenuCommand(class QMenu* menu, int id);
+    void AddMenuCommand(QMenu* menu, int id);
+    // The report list under the menu bar with its headers, the Help item, renaming and opening
+    // an entry by double click; fills it.
+    void SetUpList(QMenuBar* bar, QMenu* menu, QAction* rename, QTreeWidget* list,
+                   const QStringList& headers, std::function<void(size_t)> open,
+                   std::function<void(size_t, const std::string&)> renamed);
     void ReportSelection();
     void closeEvent(QCloseEvent* event) override;
     virtual void Closed() = 0;

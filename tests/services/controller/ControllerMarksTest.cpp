@@ -142,6 +142,14 @@ TEST_F(MarksTest, EntriesBelongToTheirOwnDocumentOnly) {
     EXPECT_EQ(dialog.GetActiveFile(), before);
 }
 
+TEST_F(MarksTest, AnOpenFileIsFoundByItsNormalisedPath) {
+    fs::create_directories(files.File("d"));
+    LSEFile& file = Open(Wav("d/a.wav", Ramp16(10)));
+    LSEFile& again = Open(files.File("d/../d/./a.wav"));
+    EXPECT_EQ(&again, &file);
+    EXPECT_EQ(dialog.GetFiles().size(), 1u);
+}
+
 TEST_F(MarksTest, ListWindowCommands) {
     LSEFile& file = Document(RampSamples(44100));
     SetBookmark("a");

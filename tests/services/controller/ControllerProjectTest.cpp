@@ -108,6 +108,26 @@ TEST_F(ProjectTest, CountsStopAt255AndSayWhatWasLeftOut) {
     Close();
 }
 
+TEST_F(ProjectTest, EachBookmarkIsStoredOnceWithItsOwnDocument) {
+    // Two files of one name: grouping by name alone would store each bookmark twice.
+    fs::create_directories(files.File("one"));
+    fs::create_directories(files.File("two"));
+    for (const std::string folder : {"one", "two"}) {
+        bool ask = true;
+        ASSERT_TRUE(dialog.LoadFile(Wav(folder + "/song.wav", Ramp16(100)), ask));
+        ui.AnswerDialog(LTextEditValues{"", folder});
+        dialog.CmSetBookMark();
+    }
+    const std::string project = files.File("two.snp");
+    SaveAs(project);
+    EXPECT_TRUE(ui.messages.empty());
+    Close();
+    ASSERT_TRUE(dialog.LoadProject(project));
+    ASSERT_EQ(dialog.GetBookmarks().size(), 2u);
+    EXPECT_EQ(dialog.GetFiles()[1]->path, files.File("two/song.wav"));
+    Close();
+}
+
 TEST_F(ProjectTest, CancelKeepsTheOldProject) {
     Document(RampSamples(50000));
     const std::string project = files.File("keep.snp");

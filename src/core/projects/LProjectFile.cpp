@@ -134,6 +134,9 @@ LProcessResult ReadProject(LProgressDialog& dialog, LSELoadProject& record, LPac
             return LProcessResult::kFailed;
         LRegion region;
         LDecodeRegion(buffer, region);
+        // Selecting the region opens its file: the same file however the project names it.
+        if (!region.documentPath.empty())
+            region.documentPath = LPathNormalised(region.documentPath, folder);
         const LProcessResult result = LReadEmbeddedAudio(dialog, in, region.audio);
         if (result != LProcessResult::kDone)
             return result;

@@ -44,7 +44,8 @@ struct LSELoadProject {
     // Filled by the load, in file order. A document's path is made absolute against the
     // project's folder and normalised, and kept only when the program can write files of its
     // extension; otherwise the document comes back untitled, so Save never writes over a file a
-    // crafted project names. Positions are limited to the document.
+    // crafted project names. Positions are limited to the document; a region's path is made
+    // absolute the same way.
     std::vector<std::unique_ptr<LSEFile>> documents;
     size_t activeIndex = 0;
     std::vector<LBookmark> bookmarks;

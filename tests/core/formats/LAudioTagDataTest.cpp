@@ -327,8 +327,9 @@ TEST_F(AudioTagTest, WavEditsReuseFreeSpaceAndAppendOtherwise) {
     const Bytes file = test::ReadFileBytes(wav);
     const Bytes freed = {' ', ' ', ' ', ' ', 6, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_NE(std::search(file.begin(), file.end(), freed.begin(), freed.end()), file.end());
-    EXPECT_EQ(std::search(file.begin(), file.end(), "Abcde", "Abcde" + 5) + 5,
-              std::search(file.begin(), file.end(), "Abcdefg", "Abcdefg" + 7) + 5);
+    // The old value is gone: the only "Abcde" left is the start of the new one.
+    const std::string text(file.begin(), file.end());
+    EXPECT_EQ(text.find("Abcde"), text.find("Abcdefg"));
     EXPECT_EQ(Read(wav).GetTag(T::kArtist), "Abcdefg");
     // Back to five letters: the free sub-chunk is used again, nothing is appended.
     const size_t size = file.size();

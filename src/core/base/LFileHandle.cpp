@@ -30,6 +30,9 @@ bool LFileHandle::Open(const std::string& path, Mode mode) {
     case Mode::ReadWrite:
         flags |= O_RDWR | O_CREAT;
         break;
+    case Mode::Modify:
+        flags |= O_RDWR;
+        break;
     case Mode::CreateAlways:
         flags |= O_RDWR | O_CREAT | O_TRUNC;
         break;
@@ -40,7 +43,7 @@ bool LFileHandle::Open(const std::string& path, Mode mode) {
     do {
         m_fd = ::open(path.c_str(), flags, 0666);
     } while (m_fd < 0 && errno == EINTR);
-    if (m_fd >= 0 && mode == Mode::Read) {
+    if (m_fd >= 0 && (mode == Mode::Read || mode == Mode::Modify)) {
         // A folder opens for reading but is not a file to read from.
         struct stat info {};
         if (fstat(m_fd, &info) != 0 || S_ISDIR(info.st_mode))

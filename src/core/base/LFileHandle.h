@@ -16,6 +16,7 @@ public:
     enum class Mode {
         Read,         // existing file, read only
         ReadWrite,    // read and write, created when missing, kept when present
+        Modify,       // existing file, read and write, never created
         CreateAlways, // read and write, created or truncated
         CreateNew,    // read and write, fails when the file exists
     };

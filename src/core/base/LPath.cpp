@@ -1,5 +1,9 @@
 #include "base/LPath.h"
 
+#include <unistd.h>
+
+#include <vector>
+
 namespace sonetto {
 
 namespace {
@@ -42,6 +46,38 @@ std::string LPathJoin(std::string_view folder, std::string_view name) {
         joined += '/';
     joined += name;
     return joined;
+}
+
+std::string LPathNormalised(std::string_view path, std::string_view folder) {
+    const std::string whole =
+        !path.empty() && path[0] == '/' ? std::string(path) : LPathJoin(folder, path);
+    std::vector<std::string_view> steps;
+    std::string_view rest = whole;
+    while (!rest.empty()) {
+        const size_t slash = rest.find('/');
+        const std::string_view step = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        if (step.empty() || step == ".")
+            continue;
+        if (step == "..") {
+            if (!steps.empty())
+                steps.pop_back();
+            continue;
+        }
+        steps.push_back(step);
+    }
+    std::string normalised;
+    for (const std::string_view step : steps) {
+        normalised += '/';
+        normalised += step;
+    }
+    return normalised.empty() ? "/" : normalised;
+}
+
+std::string LPathAbsolute(std::string_view path) {
+    std::vector<char> buffer(4096);
+    const char* folder = ::getcwd(buffer.data(), buffer.size());
+    return LPathNormalised(path, folder ? folder : "/");
 }
 
 bool LEqualsNoCase(std::string_view a, std::string_view b) {

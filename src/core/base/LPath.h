@@ -28,6 +28,12 @@ std::string_view LPathFolder(std::string_view path);
 // ends in "/" or "\".
 std::string LPathJoin(std::string_view folder, std::string_view name);
 
+// A path made absolute against `folder` (when it is relative), with "." and ".." steps and repeated
+// separators taken out, as text (links are not followed).
+std::string LPathNormalised(std::string_view path, std::string_view folder);
+// LPathNormalised against the current folder.
+std::string LPathAbsolute(std::string_view path);
+
 // Compares two texts without regard to ASCII case.
 bool LEqualsNoCase(std::string_view a, std::string_view b);
 

@@ -1,10 +1,9 @@
 #include "formats/LWaveFile.h"
 
-#include <cstring>
-
 #include "base/LByteOrder.h"
 #include "base/LFileHandle.h"
 #include "base/LTrace.h"
+#include "formats/LRiffWalk.h"
 #include "formats/LSNKACMFile.h"
 #include "formats/LSNKPCMFile.h"
 #include "formats/LSRCACMWave.h"
@@ -23,53 +22,6 @@ constexpr uint16_t kMaxChannels = 2;
 
 LSoundSource Failed(uint8_t state) {
     return LSoundSource(new LSRCNull(state));
-}
-
-bool IdIs(const uint8_t* p, const char* id) {
-    return std::memcmp(p, id, 4) == 0;
-}
-
-// A chunk size as the walk may skip it: rounded up to even. Sizes that do not fit a signed 32-bit
-// count are damage, never a jump backwards or past any real file.
-bool SkipSize(const uint8_t* sizeBytes, int64_t& skip) {
-    const uint32_t size = LoadLE32(sizeBytes);
-    if (size >= 0x7FFFFFFFu)
-        return false;
-    skip = int64_t{size} + (size & 1);
-    return true;
-}
-
-// Finds the first chunk called `id` at or after `offset`; on success `offset` is its header.
-bool FindChunk(const LFileHandle& file, int64_t& offset, const char* id, uint8_t header[8]) {
-    for (;;) {
-        if (file.ReadAt(offset, header, 8) < 8)
-            return false;
-        if (IdIs(header, id))
-            return true;
-        int64_t skip = 0;
-        if (!SkipSize(header + 4, skip))
-            return false;
-        offset += 8 + skip;
-    }
-}
-
-// Finds the RIFF WAVE form; top-level chunks in front of it are skipped. On success `offset` is the
-// first byte inside the form.
-bool FindWaveForm(const LFileHandle& file, int64_t& offset) {
-    for (;;) {
-        uint8_t head[12];
-        if (file.ReadAt(offset, head, 12) < 12)
-            return false;
-        if (IdIs(head, "RIFF") && IdIs(head + 8, "WAVE")) {
-            offset += 12;
-            return true;
-        }
-        const int32_t size = static_cast<int32_t>(LoadLE32(head + 4));
-        const int64_t rounded = int64_t{size} + (size & 1);
-        if (rounded < 5)
-            return false;
-        offset += 8 + rounded;
-    }
 }
 
 } // namespace
@@ -91,7 +43,7 @@ LSoundSource LWaveFile::OpenSource(const std::string& path) {
 
     int64_t offset = 0;
     uint8_t header[8];
-    if (!FindWaveForm(file, offset) || !FindChunk(file, offset, "fmt ", header)) {
+    if (!LRiffFindWaveForm(file, offset) || !LRiffFindChunk(file, offset, "fmt ", header)) {
         LTRACE("LWaveFile::OpenSource %s: no WAVE form with a fmt chunk", path.c_str());
         return Failed(kSourceBadFormat);
     }
@@ -107,7 +59,7 @@ LSoundSource LWaveFile::OpenSource(const std::string& path) {
     }
     offset += 8 + fmtBytes + (fmtBytes & 1);
 
-    if (!FindChunk(file, offset, "data", header))
+    if (!LRiffFindChunk(file, offset, "data", header))
         return Failed(kSourceBadFormat);
     const uint32_t dataBytes = LoadLE32(header + 4);
     const int64_t dataStart = offset + 8;

@@ -129,6 +129,20 @@ inline constexpr int kSetBookmark = 8001;
 inline constexpr int kBookmarkList = 8003;
 inline constexpr int kAddRegion = 8004;
 inline constexpr int kAssembleRegions = 8005;
+// The bookmark list window's menu, forwarded to HandleBookMarkCommand(id - kGoToBookmark).
+inline constexpr int kGoToBookmark = 8006;
+inline constexpr int kSelectToBookmark = 8007;
+inline constexpr int kDeleteBookmark = 8008;
+inline constexpr int kDeleteAllBookmarks = 8009;
+// The region list window's menu, forwarded to HandleRegionCommand(id - kPlayListRegion).
+inline constexpr int kPlayListRegion = 8011;
+inline constexpr int kSelectListRegion = 8012;
+inline constexpr int kDeleteRegion = 8013;
+inline constexpr int kDeleteAllRegions = 8014;
+inline constexpr int kSaveListRegion = 8015;
+inline constexpr int kCopyRegionToNew = 8016;
+inline constexpr int kExportRegions = 8017;
+inline constexpr int kCopyRegionsToCD = 8018;
 
 // The recent-file items: kRecentFirst + position (0 ... 10), then the separator before them.
 inline constexpr int kRecentFirst = 1050;

@@ -19,13 +19,17 @@ using LCommandHandler = void (*)(MainDialog&);
 
 // When a command's menu item and toolbar button are enabled (besides having a handler).
 enum class LCommandNeeds : uint8_t {
-    Nothing,   // always
-    Selection, // an active document with a selection (start < end)
-    Undo,      // an active document with an undo entry
-    Clipboard, // an internal clipboard at least 1 ms long
-    Dirty,     // an active document with unsaved changes (Save)
-    Stereo,    // an active document with two channels (the L / R display mode)
-    Document,  // an active document (the file window's view commands)
+    Nothing,           // always
+    Selection,         // an active document with a selection (start < end)
+    Undo,              // an active document with an undo entry
+    Clipboard,         // an internal clipboard at least 1 ms long
+    Dirty,             // an active document with unsaved changes (Save)
+    Stereo,            // an active document with two channels (the L / R display mode)
+    Document,          // an active document (the file window's view commands)
+    BookmarkList,      // the bookmark list window is open
+    BookmarkSelection, // ... and has a selected row
+    RegionList,        // the region list window is open
+    RegionSelection,   // ... and has a selected row
 };
 
 struct LCommand {

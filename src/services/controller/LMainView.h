@@ -16,6 +16,7 @@
 
 namespace sonetto {
 
+class LCutListAudio;
 class LSEFile;
 struct LSoundLevels;
 
@@ -60,6 +61,16 @@ public:
     virtual void ShowHelpContents() {}
     // Help > About Sonetto: the "LAbout" dialog.
     virtual void ShowAbout() {}
+
+    // The bookmark list window ("Go To Bookmark") and the region list window ("Region List"):
+    // opened or closed, and filled again from the controller's lists (GetBookmarks, GetRegions)
+    // after a change. Each reports its selected rows, renames, reordering and its closing back.
+    virtual void ShowBookmarkList(bool open) { (void)open; }
+    virtual void RefreshBookmarkList() {}
+    virtual void ShowRegionList(bool open) { (void)open; }
+    virtual void RefreshRegionList() {}
+    // The region list's own player: plays `audio`, or stops when it is playing.
+    virtual void ToggleRegionListPlayer(const LCutListAudio& audio) { (void)audio; }
 
     // Exit was confirmed: the main window closes.
     virtual void CloseMainWindow() {}

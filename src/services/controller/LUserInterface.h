@@ -14,6 +14,7 @@
 
 #include "document/LCutListAudio.h"
 #include "effects/PointList.h"
+#include "formats/LAudioTagData.h"
 #include "formats/LEncoderSettings.h"
 #include "formats/LRawSettings.h"
 #include "formats/LWaveFormat.h"
@@ -61,6 +62,11 @@ enum class LDialogId {
     Normalize,
     Envelope,
     StereoPan,
+    TextEdit,
+    AudioTags,
+    SelectToBookmark,
+    ExportRegions,
+    AssembleRegions,
 };
 
 // Dialog 12 "New File": "Sample Rate:" combo box, "Mono (Single)" / "Stereo (Dual)".
@@ -181,11 +187,50 @@ LEffectPreview<Values> MakeEffectPreview(const LCutListAudio& document, int32_t 
     return preview;
 }
 
+// "LTextEditDlg": one line of text under a prompt ("Enter Bookmark Name").
+struct LTextEditValues {
+    static constexpr LDialogId kId = LDialogId::TextEdit;
+    std::string prompt;
+    std::string text;
+};
+// "Edit Audio Tags" (template "LAudioTagDataEditor"): the seven tags; on OK every field is set,
+// the genre as the chosen name of the list.
+struct LAudioTagValues {
+    static constexpr LDialogId kId = LDialogId::AudioTags;
+    LAudioTagData tags;
+};
+// "Select to Bookmark": one of the bookmark names.
+struct LSelectToBookmarkValues {
+    static constexpr LDialogId kId = LDialogId::SelectToBookmark;
+    std::vector<std::string> names;
+    int index = 0;
+};
+// Dialog 29 "Export Region(s)": the folder and the export format (an index into
+// LRegionExportExtensions). "Format Settings" runs the format's options dialog.
+struct LExportRegionsValues {
+    static constexpr LDialogId kId = LDialogId::ExportRegions;
+    std::string folder;
+    int format = 0;
+    std::function<void(int format)> formatSettings;
+};
+// Dialog 34 "Assemble Region(s)": the regions by name, the chosen ones in order, the silence
+// between them (dialog 33 "Assemble Option"), and a source of the chosen regions for its player.
+struct LAssembleRegionsValues {
+    static constexpr LDialogId kId = LDialogId::AssembleRegions;
+    std::vector<std::string> names;
+    std::vector<size_t> chosen;
+    bool autoGap = true;
+    int32_t gapMilliseconds = 300;
+    std::function<LSoundSource(const std::vector<size_t>& chosen)> openPreview;
+};
+
 using LDialogValues =
     std::variant<LNewFileValues, LInsertSilenceValues, LRepeatLoopValues, LConvertSampleRateValues,
                  LSelectRegionValues, LRawSettingsValues, LWaveFormatValues, LMP3EncodeValues,
                  LOggEncodeValues, LFlacEncodeValues, LAACEncodeValues, LAmplifyValues,
-                 LNormalizeValues, LEnvelopeValues, LStereoPanValues>;
+                 LNormalizeValues, LEnvelopeValues, LStereoPanValues, LTextEditValues,
+                 LAudioTagValues, LSelectToBookmarkValues, LExportRegionsValues,
+                 LAssembleRegionsValues>;
 
 inline LDialogId DialogIdOf(const LDialogValues& values) {
     return std::visit([](const auto& v) { return v.kId; }, values);

@@ -11,6 +11,7 @@
 #include "process/LProcess.h"
 #include "programs/LDecodeSteps.h"
 #include "programs/LSoundSourceOpen.h"
+#include "projects/LProjectFile.h"
 #include "stream/LSampleFormat.h"
 
 namespace sonetto {
@@ -75,9 +76,13 @@ int MainDialog::GetUntitledIdx() const {
 }
 
 bool MainDialog::LoadFile(const std::string& path, bool& askOnce) {
-    // Paths compare exactly: on this system "Song.wav" and "song.wav" are different files.
+    // Paths compare exactly once normalised: on this system "Song.wav" and "song.wav" are
+    // different files, "./a.wav" and "a.wav" the same one.
+    if (LPathExtensionIs(path, ".snp"))
+        return LoadProject(path);
+    const std::string wanted = LPathAbsolute(path);
     for (const auto& file : m_files)
-        if (!file->path.empty() && file->path == path) {
+        if (!file->path.empty() && LPathAbsolute(file->path) == wanted) {
             MakeActive(file.get());
             return true;
         }
@@ -121,6 +126,7 @@ bool MainDialog::AddFileToList(const std::string& path, bool& askOnce) {
     LSEFile& added = *m_files.back();
     MakeActive(&added);
     m_view.RefreshFileWindow(added);
+    LoadBookMarkList(added);
     if (SettingsRead(keys::Settings::kPlayWhenOpen))
         PlayerPlay();
     return true;
@@ -142,6 +148,13 @@ void MainDialog::MakeActive(LSEFile* file) {
 }
 
 void MainDialog::DestroyDocument(LSEFile& file) {
+    // Entries made in the document outlive it, but never point at it.
+    for (LBookmark& bookmark : m_bookmarks)
+        if (bookmark.owner == &file)
+            bookmark.owner = nullptr;
+    for (LRegion& region : m_regions)
+        if (region.owner == &file)
+            region.owner = nullptr;
     m_view.DestroyFileWindow(file);
     if (m_active == &file)
         m_active = nullptr;
@@ -212,6 +225,9 @@ void MainDialog::CmClose() {
     if (!SaveChanges(*file))
         return;
     AddRecentFile(file->path);
+    const size_t bookmarks = m_bookmarks.size();
+    std::erase_if(m_bookmarks,
+                  [&](const LBookmark& bookmark) { return LBookmarkBelongsTo(bookmark, *file); });
     const auto it = std::find_if(m_files.begin(), m_files.end(),
                                  [&](const auto& held) { return held.get() == file; });
     const size_t index = size_t(it - m_files.begin());
@@ -222,6 +238,8 @@ void MainDialog::CmClose() {
     else if (!m_files.empty())
         next = m_files.back().get();
     MakeActive(next);
+    if (m_bookmarks.size() != bookmarks)
+        BookmarksChanged();
 }
 
 void MainDialog::CmCloseAll() {
@@ -247,7 +265,8 @@ bool MainDialog::CanClose() {
             return false;
         AddRecentFile(file->path);
     }
-    return true;
+    // A project asks about itself after its documents.
+    return m_projectPath.empty() || SaveChangesToProject(true);
 }
 
 void MainDialog::CmExit() {

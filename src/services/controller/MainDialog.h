@@ -23,12 +23,14 @@
 #include <string_view>
 #include <vector>
 
+#include "app/LSettings.h"
 #include "controller/LClipboardExchange.h"
 #include "controller/LMainView.h"
 #include "controller/LPlayerControl.h"
 #include "controller/LUserInterface.h"
 #include "document/LSEFile.h"
 #include "process/LProcess.h"
+#include "projects/LMarks.h"
 
 namespace sonetto {
 
@@ -157,6 +159,63 @@ public:
     // A recent-file item (1050 ... 1060): stops the player and opens the slot's file.
     void OpenRecentFile(int id);
 
+    // --- bookmarks and regions (MainDialogMarks.cpp) ---
+    const std::vector<LBookmark>& GetBookmarks() const { return m_bookmarks; }
+    const std::vector<LRegion>& GetRegions() const { return m_regions; }
+    // A file window's own lists, for its marker strip: the positions (ms) of its bookmarks and
+    // its regions, in list order.
+    std::vector<int32_t> GetFileBookmarks(const LSEFile& file) const;
+    std::vector<const LRegion*> GetFileRegions(const LSEFile& file) const;
+    void CmSetBookMark();
+    void CmSetRegion();
+    void CmOpenBookMark();
+    void CmOpenRegionLibrary();
+    void CmAssembleRegions();
+    void CmSaveSelectRegionAs();
+    // The list windows' menus: 0 go to, 1 select to, 2 delete, 3 delete all; and 0 play or stop,
+    // 1 select, 2 delete, 3 delete all, 4 save, 5 copy to new, 6 export to a folder.
+    void HandleBookMarkCommand(int command);
+    void HandleRegionCommand(int command);
+    // Goes to the bookmark / selects the region of the main list at `index` (an index out of
+    // range does nothing). An entry whose document is not open does nothing, except a region
+    // whose file exists: that file is opened.
+    void EvGoToBookMark(size_t index);
+    void EvSelectRegion(size_t index);
+    // A click on bookmark `number` (from 1) of a file window's marker strip.
+    void EvBookmarkMarkerClicked(const LSEFile& file, int number);
+    // The list windows: open state, the rows selected in them, renames and the regions' order.
+    bool IsBookmarkListOpen() const { return m_bookmarkListOpen; }
+    bool IsRegionListOpen() const { return m_regionListOpen; }
+    void EvBookmarkListClosed();
+    void EvRegionListClosed();
+    void SetBookmarkListSelection(std::vector<size_t> rows);
+    void SetRegionListSelection(std::vector<size_t> rows);
+    void RenameBookMark(size_t index, const std::string& name);
+    void RenameRegion(size_t index, const std::string& name);
+    // Moves the region at `from` to the row `to` (the list window's drag).
+    void MoveRegion(size_t from, size_t to);
+
+    // --- tags (MainDialogTags.cpp) ---
+    // The current file's tags in the "Edit Audio Tags" dialog, written into the file on OK.
+    void CmEditTags();
+
+    // --- projects and bookmark list files (MainDialogProject.cpp) ---
+    const std::string& GetProjectPath() const { return m_projectPath; }
+    void CmOpenProject();
+    void CmSaveProject();
+    void CmSaveProjectAs();
+    void CmCloseProject();
+    // Runs the save / load in a progress window ("Saving Project", "Loading Project"). Loading
+    // the open project again does nothing; loading another asks to close the current one first.
+    bool SaveProject(const std::string& path);
+    bool LoadProject(const std::string& path);
+    // "Save changes to current project?" and, unless cancelled, closing everything. Documents
+    // with unsaved changes are asked about first unless `documentsAsked` (the exit's check has).
+    bool SaveChangesToProject(bool documentsAsked = false);
+    // The active document's bookmark list file, written after a save and read after an open.
+    void SaveBookMarkList(const LSEFile& file);
+    void LoadBookMarkList(LSEFile& file);
+
     // The internal clipboard as the bytes of a WAV file, when another program asks for the data
     // announced by Copy; empty when it cannot be made.
     std::vector<uint8_t> RenderToWindowClipboard();
@@ -238,6 +297,23 @@ private:
                                  const std::string& title);
     // A new document with its window, appended to the list.
     LSEFile& AddNewDocument(std::unique_ptr<LSEFile> file);
+    // The bookmarks changed: the file windows' strips and the list window show them again.
+    void BookmarksChanged();
+    void RegionsChanged();
+    // The open document an entry belongs to; nullptr when none is open.
+    LSEFile* BookmarkDocument(const LBookmark& bookmark) const;
+    LSEFile* RegionDocument(const LRegion& region) const;
+    // A save dialog asking "replace it?" (Yes goes on, No shows the dialog again, Cancel ends)
+    // for an existing file; false on Cancel.
+    bool AskSavePath(LFileDialogRequest& request, std::string& path, std::string_view question,
+                     const LSettingText& folder);
+    // Writes a region's audio to a file chosen in its save dialog.
+    void SaveRegionAs(const LRegion& region);
+    void ExportRegions();
+    // Save Project As; true when the project was saved under the chosen name.
+    bool SaveProjectAs();
+    // Removes everything (documents, bookmarks, regions, the project path).
+    void CloseEverything();
     void MakeActive(LSEFile* file);
     void DestroyDocument(LSEFile& file);
     // Refreshes the active document's window and the main window's displays and menus.
@@ -286,6 +362,12 @@ private:
     LSEFile* m_active = nullptr;
     LCutListAudio m_clipboard; // starts empty, 44100 Hz, one channel
     std::string m_projectPath;
+    std::vector<LBookmark> m_bookmarks;
+    std::vector<LRegion> m_regions;
+    bool m_bookmarkListOpen = false;
+    bool m_regionListOpen = false;
+    std::vector<size_t> m_bookmarkSelection;
+    std::vector<size_t> m_regionSelection;
 
     // Keyboard selection.
     bool m_shiftDown = false;

@@ -209,7 +209,7 @@ bool MainDialog::EvRunArguments(const std::vector<std::string>& arguments) {
     bool opened = false;
     for (const LRunArguments::Open& open : run.opens) {
         if (open.project) {
-            LTRACE("MainDialog::EvRunArguments projects are not built yet: %s", open.path.c_str());
+            opened = LoadProject(open.path) || opened;
             continue;
         }
         bool askOnce = true;

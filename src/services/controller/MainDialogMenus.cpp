@@ -42,6 +42,14 @@ bool MainDialog::IsCommandEnabled(int id) const {
         return file && file->audio.GetChannels() == 2;
     case LCommandNeeds::Document:
         return file != nullptr;
+    case LCommandNeeds::BookmarkList:
+        return m_bookmarkListOpen;
+    case LCommandNeeds::BookmarkSelection:
+        return m_bookmarkListOpen && !m_bookmarkSelection.empty();
+    case LCommandNeeds::RegionList:
+        return m_regionListOpen;
+    case LCommandNeeds::RegionSelection:
+        return m_regionListOpen && !m_regionSelection.empty();
     }
     return false;
 }

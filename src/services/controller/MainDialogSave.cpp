@@ -19,8 +19,8 @@ bool FileExists(const std::string& path) {
 } // namespace
 
 void MainDialog::CmSave(bool showOptions) {
-    if (m_active)
-        SaveDocument(*m_active, showOptions);
+    if (m_active && SaveDocument(*m_active, showOptions))
+        SaveBookMarkList(*m_active);
 }
 
 void MainDialog::CmSaveAs() {

@@ -17,6 +17,8 @@
 #include "devices/LSoundLevels.h"
 #include "dialogs/LEffectDialogs.h"
 #include "dialogs/LFormatDialogs.h"
+#include "dialogs/LMarkDialogs.h"
+#include "dialogs/LMarkListWindows.h"
 #include "dialogs/LRecordDlg.h"
 #include "dialogs/LSmallDialogs.h"
 #include "stream/LSoundTime.h"
@@ -24,6 +26,7 @@
 #include "views/LDBEdit.h"
 #include "views/LPreviewSoundPlayer.h"
 #include "views/LSEFileWindow.h"
+#include "views/LSEPlainWindow.h"
 #include "windows/LArtwork.h"
 #include "windows/LHelp.h"
 #include "windows/LMainWindow.h"
@@ -138,6 +141,8 @@ LQtMainView::LQtMainView()
 }
 
 LQtMainView::~LQtMainView() {
+    m_bookmarkList.reset();
+    m_regionList.reset();
     // The player goes first, then the documents with the controller; their windows stop drawing
     // before that.
     m_transport.reset();
@@ -195,6 +200,10 @@ void LQtMainView::Refresh(unsigned what) {
             if (LSEFileWindow* window = FileWindow(*file))
                 window->EnableWavDisplayOptions();
         ShowTransportState();
+        if (m_bookmarkList)
+            m_bookmarkList->RefreshMenu();
+        if (m_regionList)
+            m_regionList->RefreshMenu();
     }
     if (what & kRefreshRecent) {
         std::vector<LMainWindow::RecentItem> items;
@@ -226,6 +235,8 @@ void LQtMainView::Connect(LSEFileWindow& window, LSEFile& file) {
                      [&c] { c.EvDisplayOptionsChanged(); });
     QObject::connect(&window, &LSEFileWindow::dragScan, &window,
                      [&c](int code) { c.OnControl(104, code); });
+    QObject::connect(&window, &LSEFileWindow::bookmarkClicked, &window,
+                     [&c, &file](int number) { c.EvBookmarkMarkerClicked(file, number); });
     QObject::connect(&window, &LSEFileWindow::contextMenuRequested, &window,
                      [this, &file](QPoint position) {
                          if (&file != m_controller->GetActiveFile())
@@ -280,8 +291,52 @@ void LQtMainView::RefreshFileWindow(LSEFile& file) {
     if (found == m_windows.end())
         return;
     found->second->setWindowTitle(QString::fromStdString(file.GetDisplayName()));
-    if (LSEFileWindow* window = FileWindow(file))
+    if (LSEFileWindow* window = FileWindow(file)) {
+        // The window's own lists: what of the main lists belongs to this document.
+        window->Markers()->SetBookmarks(m_controller->GetFileBookmarks(file));
+        std::vector<LWaveRegion> regions;
+        for (const LRegion* region : m_controller->GetFileRegions(file))
+            regions.push_back({region->startMs, region->endMs});
+        window->Markers()->SetRegions(std::move(regions));
         window->Redraw();
+    }
+}
+
+void LQtMainView::ShowBookmarkList(bool open) {
+    if (!open) {
+        m_bookmarkList.reset();
+        return;
+    }
+    if (!m_bookmarkList)
+        m_bookmarkList = std::make_unique<BookMarkDlg>(m_window.get(), *m_controller);
+    m_bookmarkList->show();
+    m_bookmarkList->raise();
+}
+
+void LQtMainView::RefreshBookmarkList() {
+    if (m_bookmarkList)
+        m_bookmarkList->Refill();
+}
+
+void LQtMainView::ShowRegionList(bool open) {
+    if (!open) {
+        m_regionList.reset();
+        return;
+    }
+    if (!m_regionList)
+        m_regionList = std::make_unique<RegionDlg>(m_window.get(), *m_controller);
+    m_regionList->show();
+    m_regionList->raise();
+}
+
+void LQtMainView::RefreshRegionList() {
+    if (m_regionList)
+        m_regionList->Refill();
+}
+
+void LQtMainView::ToggleRegionListPlayer(const LCutListAudio& audio) {
+    if (m_regionList)
+        m_regionList->TogglePlayer(audio);
 }
 
 void LQtMainView::ArrangeFileWindows(LArrange how) {
@@ -418,6 +473,12 @@ bool LQtMainView::RunDialog(LDialogValues& values) {
                 return true;
             } else if constexpr (requires { RunEffectDialog(owner, v); }) {
                 return RunEffectDialog(owner, v);
+            } else if constexpr (std::is_same_v<T, LTextEditValues> ||
+                                 std::is_same_v<T, LAudioTagValues> ||
+                                 std::is_same_v<T, LSelectToBookmarkValues> ||
+                                 std::is_same_v<T, LExportRegionsValues> ||
+                                 std::is_same_v<T, LAssembleRegionsValues>) {
+                return RunMarkDialog(owner, v);
             } else {
                 return RunFormatDialog(owner, v);
             }

@@ -23,7 +23,9 @@ class QMdiSubWindow;
 
 namespace sonetto {
 
+class BookMarkDlg;
 class LMainWindow;
+class RegionDlg;
 class LSEFileWindow;
 class LTransport;
 class MainDialog;
@@ -57,6 +59,11 @@ public:
     void FileWindowCommand(LSEFile& file, int command) override;
     void ShowHelpContents() override;
     void ShowAbout() override;
+    void ShowBookmarkList(bool open) override;
+    void RefreshBookmarkList() override;
+    void ShowRegionList(bool open) override;
+    void RefreshRegionList() override;
+    void ToggleRegionListPlayer(const LCutListAudio& audio) override;
     void CloseMainWindow() override;
     void ShowPlayerActive(bool playing) override;
     void ShowLevels(const LSoundLevels& levels) override;
@@ -90,6 +97,8 @@ private:
     // Made after the controller and gone before it: it installs itself as the controller's player.
     std::unique_ptr<LTransport> m_transport;
     std::map<const LSEFile*, QMdiSubWindow*> m_windows;
+    std::unique_ptr<BookMarkDlg> m_bookmarkList;
+    std::unique_ptr<RegionDlg> m_regionList;
     bool m_closing = false;
     bool m_activating = false;
 };

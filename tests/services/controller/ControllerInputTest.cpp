@@ -95,7 +95,7 @@ TEST_F(ControllerTest, MenuStateFollowsTheActiveDocument) {
     file.SetSelection(10, 20, 0);
     for (int id : {2002, 2003, 2006, 2009, 2010, 2014, 2021})
         EXPECT_TRUE(dialog.IsCommandEnabled(id)) << id;
-    EXPECT_FALSE(dialog.IsCommandEnabled(2028)) << "saving a region comes later";
+    EXPECT_TRUE(dialog.IsCommandEnabled(2028));
     EXPECT_TRUE(dialog.IsCommandChecked(1007));
     EXPECT_FALSE(dialog.IsCommandChecked(1008));
 
@@ -125,7 +125,7 @@ TEST(CommandTable, EveryIdOnceAndEveryKeyAndControlOnACommand) {
     std::set<int> ids;
     for (const LCommand& command : AllCommands())
         EXPECT_TRUE(ids.insert(command.id).second) << "id " << command.id << " twice";
-    EXPECT_EQ(ids.size(), 109u);
+    EXPECT_EQ(ids.size(), 121u);
     // The commands of the document engine and the controller all have their handler.
     for (int id : {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1048, 2001, 2002, 2003, 2004,
                    2025, 2006, 2007, 2022, 2023, 2027, 2009, 2010, 2011, 2012, 2013, 2029, 2014,

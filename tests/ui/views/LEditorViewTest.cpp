@@ -18,12 +18,14 @@
 #include "app/LSettings.h"
 #include "controller/MainDialog.h"
 #include "document/LSEFile.h"
+#include "projects/LBookmarkListFile.h"
 #include "support/LCutTankFolder.h"
 #include "support/LTempSettings.h"
 #include "support/LTestAlsa.h"
 #include "support/LWavBuilder.h"
 #include "ui/LUiTestApp.h"
 #include "views/LSEFileWindow.h"
+#include "views/LSEPlainWindow.h"
 #include "views/LSEWaveWindow.h"
 #include "windows/LMainWindow.h"
 #include "windows/LQtMainView.h"
@@ -256,6 +258,48 @@ TEST_F(EditorView, EffectsRunFromTheMenuWithTheirDialogsAndUndo) {
     w.Action(cmd::kUndo)->trigger();
     EXPECT_EQ(test::ReadDocument(file.audio), original);
     EXPECT_FALSE(file.dirty);
+}
+
+} // namespace
+} // namespace sonetto
+
+namespace sonetto {
+namespace {
+
+// A document's bookmark list file, read when it opens, shows on its marker strip, and a click on
+// the marker goes there.
+TEST_F(EditorView, TheStripDrawsBookmarksAndAClickGoesThere) {
+    SettingsWrite(keys::Settings::kPlayWhenOpen, false);
+    const std::string wav = WriteWave(tank.File("marked.wav"), 8000);
+    LBookmark mark;
+    mark.name = "middle";
+    mark.documentName = "marked.wav";
+    mark.positionMs = 500; // frame 4000 of 8000 at 8000 Hz
+    ASSERT_TRUE(LSaveBookmarkList(tank.File("marked.sbm"), {&mark}));
+    LQtMainView view;
+    MainDialog& c = view.Controller();
+    bool askOnce = true;
+    ASSERT_TRUE(c.LoadFile(wav, askOnce));
+    LSEFile& file = *c.GetActiveFile();
+    ASSERT_EQ(c.GetFileBookmarks(file), std::vector<int32_t>{500});
+    LSEFileWindow& window = *view.FileWindow(file);
+    LSEPlainWindow& strip = *window.Markers();
+    // The marker's column as the strip maps frames now; the window may still be laid out while
+    // the test looks, so the picture is taken again until it is drawn for the mapping it shows.
+    bool drawn = false;
+    for (int attempt = 0; attempt < 100 && !drawn; ++attempt) {
+        QApplication::processEvents();
+        if (!strip.WaitIdle(100))
+            continue;
+        const int x = strip.Mapping().Column(4000) + 1;
+        const QImage picture = strip.grab().toImage();
+        drawn = x > 0 && x < picture.width() &&
+                picture.pixelColor(x, picture.height() - 3) == QColor(102, 255, 102);
+    }
+    EXPECT_TRUE(drawn) << "the bookmark's marker at its frame";
+    emit window.Markers()->bookmarkClicked(1);
+    EXPECT_EQ(file.cursor, 4000);
+    EXPECT_EQ(c.GetBookmarks()[0].visits, 2);
 }
 
 } // namespace

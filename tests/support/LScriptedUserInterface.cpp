@@ -24,7 +24,7 @@ private:
 
 bool LScriptedUserInterface::ScriptUsed() const {
     return m_answers.empty() && m_dialogs.empty() && m_opens.empty() && m_saves.empty() &&
-           m_cancelAt.empty();
+           m_cancelAt.empty() && m_keys.empty();
 }
 
 LAnswer LScriptedUserInterface::ShowMessage(std::string_view text, std::string_view caption,
@@ -78,11 +78,20 @@ bool LScriptedUserInterface::RunDialog(LDialogValues& values) {
         ADD_FAILURE() << "unscripted dialog " << int(asked);
         return false;
     }
+    // Taken off the script first: a step may open further dialogs.
     const DialogAnswer answer = m_dialogs.front();
     m_dialogs.pop_front();
     if (const auto* cancelled = std::get_if<LDialogId>(&answer)) {
         EXPECT_EQ(int(*cancelled), int(asked)) << "another dialog than the script expected";
         return false;
+    }
+    if (const auto* step = std::get_if<DialogStep>(&answer)) {
+        if (step->id != asked) {
+            ADD_FAILURE() << "dialog " << int(asked) << " asked, the script runs a step of "
+                          << int(step->id);
+            return false;
+        }
+        return step->run(values);
     }
     const auto& chosen = std::get<LDialogValues>(answer);
     if (DialogIdOf(chosen) != asked) {
@@ -101,6 +110,17 @@ int LScriptedUserInterface::RunRecordDialog(LRecordTarget& target) {
         return 0;
     }
     return recordDialog(target);
+}
+
+std::optional<uint32_t> LScriptedUserInterface::AskKey() {
+    ++keyDialogs;
+    if (m_keys.empty()) {
+        ADD_FAILURE() << "unscripted Press Key dialog";
+        return std::nullopt;
+    }
+    const std::optional<uint32_t> key = m_keys.front();
+    m_keys.pop_front();
+    return key;
 }
 
 std::unique_ptr<LProgressDialog> LScriptedUserInterface::CreateProgress(std::string title) {

@@ -12,8 +12,9 @@
 // commands), MainDialogClipboard.cpp (cut, copy, paste, the system clipboard),
 // MainDialogRecent.cpp (recent files), MainDialogSave.cpp (save and save as),
 // MainDialogInput.cpp (command, key and control dispatch, window events), MainDialogMenus.cpp
-// (the queries the window renders) and MainDialogRecord.cpp (recording). The transport commands
-// go to the player control, which LTransport.h provides.
+// (the queries the window renders), MainDialogRecord.cpp (recording) and MainDialogSettings.cpp
+// (the options sheet and the user's key macros). The transport commands go to the player control,
+// which LTransport.h provides.
 
 #include <cstdint>
 #include <functional>
@@ -28,8 +29,11 @@
 #include "controller/LUserInterface.h"
 #include "document/LSEFile.h"
 #include "process/LProcess.h"
+#include "projects/LKeysFile.h"
 
 namespace sonetto {
+
+class LFileAssociations;
 
 // The texts of the main window's time displays (empty with no document).
 struct LDisplayTexts {
@@ -141,6 +145,29 @@ public:
     // A recent-file item (1050 ... 1060): stops the player and opens the slot's file.
     void OpenRecentFile(int id);
 
+    // --- the options sheet and the key macros (MainDialogSettings.cpp) ---
+    // File > Settings...: the sheet of LSettingsSheet.h. When its OK changed the working folder,
+    // the program ends after the ordinary close checks; when one of them is cancelled it keeps
+    // running with the folder it started with, and the new one is used at the next start.
+    void CmSetting();
+    // The file associations the General page works with; nullptr (the default) shows them
+    // disabled.
+    void SetFileAssociations(LFileAssociations* associations) { m_associations = associations; }
+    // Reads the macros of "keys.dat" into the key list, once at start-up: a missing or damaged
+    // file leaves no macros, without a message (the Keys page reports a damaged one).
+    void LoadMacroKeys();
+    const LSEMacroKeysList& GetMacroKeys() const { return m_macroKeys; }
+    // Runs the first macro of the key code, each command completing (with any dialog it opens)
+    // before the next; true when the key is a macro's (it is consumed then, also by a macro
+    // without commands). The walk goes over a copy of the macro's ids, so a command that changes
+    // the list cannot change what runs; ids outside the macro command table are skipped, a macro
+    // key pressed while a macro runs starts nothing, and the walk ends when a command closes the
+    // window.
+    bool ProcessMacroKeyDown(uint32_t keyCode);
+    // True when a macro is bound to the key code. A key-up whose bare virtual key is one is
+    // consumed, so releases are consumed only for macros on keys without Ctrl, Alt and Shift.
+    bool IsMacroKey(uint32_t keyCode) const;
+
     // The internal clipboard as the bytes of a WAV file, when another program asks for the data
     // announced by Copy; empty when it cannot be made.
     std::vector<uint8_t> RenderToWindowClipboard();
@@ -247,6 +274,8 @@ private:
     void AddDocumentWith(LCutListAudio audio);
     // The one-second pre-roll of the active document.
     int32_t OneSecond() const;
+    // The main window is to close: every check has been passed.
+    void CloseMainWindow();
 
     LMainView& m_view;
     LUserInterface& m_ui;
@@ -258,6 +287,12 @@ private:
     LSEFile* m_active = nullptr;
     LCutListAudio m_clipboard; // starts empty, 44100 Hz, one channel
     std::string m_projectPath;
+
+    // The user's key macros, in the order they were added.
+    LSEMacroKeysList m_macroKeys;
+    bool m_macroRunning = false;
+    bool m_closing = false;
+    LFileAssociations* m_associations = nullptr;
 
     // Keyboard selection.
     bool m_shiftDown = false;

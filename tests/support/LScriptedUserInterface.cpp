@@ -24,7 +24,7 @@ private:
 
 bool LScriptedUserInterface::ScriptUsed() const {
     return m_answers.empty() && m_dialogs.empty() && m_opens.empty() && m_saves.empty() &&
-           m_cancelAt.empty();
+           m_cancelAt.empty() && m_keys.empty();
 }
 
 LAnswer LScriptedUserInterface::ShowMessage(std::string_view text, std::string_view caption,
@@ -78,9 +78,10 @@ bool LScriptedUserInterface::RunDialog(LDialogValues& values) {
         ADD_FAILURE() << "unscripted dialog " << int(asked);
         return false;
     }
+    // Taken off the script first: a step may open further dialogs.
     DialogAnswer answer = std::move(m_dialogs.front());
     m_dialogs.pop_front();
-    if (!answer.values) {
+    if (!answer.values && !answer.step) {
         EXPECT_EQ(int(answer.id), int(asked)) << "another dialog than the script expected";
         return false;
     }
@@ -88,6 +89,8 @@ bool LScriptedUserInterface::RunDialog(LDialogValues& values) {
         ADD_FAILURE() << "dialog " << int(asked) << " asked, the script answers " << int(answer.id);
         return false;
     }
+    if (answer.step)
+        return answer.step(values);
     values = std::move(*answer.values);
     return true;
 }
@@ -99,6 +102,17 @@ int LScriptedUserInterface::RunRecordDialog(LRecordTarget& target) {
         return 0;
     }
     return recordDialog(target);
+}
+
+std::optional<uint32_t> LScriptedUserInterface::AskKey() {
+    ++keyDialogs;
+    if (m_keys.empty()) {
+        ADD_FAILURE() << "unscripted Press Key dialog";
+        return std::nullopt;
+    }
+    const std::optional<uint32_t> key = m_keys.front();
+    m_keys.pop_front();
+    return key;
 }
 
 std::unique_ptr<LProgressDialog> LScriptedUserInterface::CreateProgress(std::string title) {

@@ -31,10 +31,19 @@ public:
     void AnswerMessage(LAnswer answer) { m_answers.push_back(answer); }
     // The next named dialog gets OK with these values; its kind must be the one asked for.
     void AnswerDialog(LDialogValues values) {
-        m_dialogs.push_back({DialogIdOf(values), std::move(values)});
+        m_dialogs.push_back({DialogIdOf(values), std::move(values), {}});
     }
     // The next named dialog of this kind is cancelled.
-    void CancelDialog(LDialogId id) { m_dialogs.push_back({id, std::nullopt}); }
+    void CancelDialog(LDialogId id) { m_dialogs.push_back({id, std::nullopt, {}}); }
+    // The next named dialog, of this kind, runs `step` on its values while it is open (pressing
+    // its buttons through the forms the values hold, which may open further dialogs: their
+    // answers come next in the script); the step's result is the dialog's (true: OK).
+    void AnswerDialogWith(LDialogId id, std::function<bool(LDialogValues&)> step) {
+        m_dialogs.push_back({id, std::nullopt, std::move(step)});
+    }
+    // "Press Key": the next one gives this key code, or is cancelled.
+    void AnswerKey(uint32_t keyCode) { m_keys.push_back(keyCode); }
+    void CancelKey() { m_keys.push_back(std::nullopt); }
     void AnswerOpen(std::vector<std::string> paths) { m_opens.push_back(std::move(paths)); }
     void CancelOpen() { m_opens.push_back(std::nullopt); }
     void AnswerSave(std::string path, int filterIndex = 1) {
@@ -57,6 +66,7 @@ public:
     std::vector<std::string> progressTitles;
     std::vector<std::string> progressErrors; // ShowError of the progress windows
     int recordDialogs = 0;
+    int keyDialogs = 0;
 
     // --- LUserInterface ---
     LAnswer ShowMessage(std::string_view text, std::string_view caption, LMessageIcon icon,
@@ -66,15 +76,20 @@ public:
     bool RunDialog(LDialogValues& values) override;
     std::unique_ptr<LProgressDialog> CreateProgress(std::string title) override;
     int RunRecordDialog(LRecordTarget& target) override;
+    std::optional<uint32_t> AskKey() override;
 
 private:
     struct SaveAnswer {
         std::string path;
         int filterIndex;
     };
+    // One scripted dialog: OK with `values`, a `step` run on the dialog's values, or (neither)
+    // Cancel. A plain record rather than a variant of variants: GCC 12 at -O3 takes the nested
+    // variant's storage for uninitialised.
     struct DialogAnswer {
         LDialogId id;
-        std::optional<LDialogValues> values; // none: the dialog is cancelled
+        std::optional<LDialogValues> values;
+        std::function<bool(LDialogValues&)> step;
     };
 
     std::deque<LAnswer> m_answers;
@@ -82,6 +97,7 @@ private:
     std::deque<std::optional<std::vector<std::string>>> m_opens;
     std::deque<std::optional<SaveAnswer>> m_saves;
     std::deque<int> m_cancelAt;
+    std::deque<std::optional<uint32_t>> m_keys;
 };
 
 } // namespace sonetto::test

@@ -30,7 +30,7 @@ constexpr LCommand kCommands[] = {
     {cmd::kConvertMono, "Mono", "", "Converts current file to mono.", [](MainDialog& d) { d.CmConvertChannel(1); }, N::Nothing},
     {cmd::kConvertStereo, "Stereo", "", "Converts current file to stereo.", [](MainDialog& d) { d.CmConvertChannel(2); }, N::Nothing},
     {cmd::kEditTags, "Edit ID3 Tags...", "", "", [](MainDialog& d) { d.CmEditTags(); }, N::Nothing},
-    {cmd::kSettings, "Settings...", "", "Sets Sonetto default settings.", nullptr, N::Nothing},
+    {cmd::kSettings, "Settings...", "", "Sets Sonetto default settings.", [](MainDialog& d) { d.CmSetting(); }, N::Nothing},
     {cmd::kExit, "E&xit", "Alt+F4", "Quit", [](MainDialog& d) { d.CmExit(); }, N::Nothing},
     {cmd::kUndo, "Undo ", "Ctrl+Z", "Reverses (undo) the last action.", [](MainDialog& d) { d.CmUndo(); }, N::Undo},
     {cmd::kCut, "Cut ", "Ctrl+X", "Cuts the selection and keeps it on the Clipboard.", [](MainDialog& d) { d.CmCut(); }, N::Selection},

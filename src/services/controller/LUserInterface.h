@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -19,11 +20,14 @@
 #include "formats/LRawSettings.h"
 #include "formats/LWaveFormat.h"
 #include "process/LProgressDialog.h"
+#include "stream/LSampleFormat.h"
 #include "stream/LSoundProcessor.h"
 
 namespace sonetto {
 
 class LRecordTarget;
+class LSelectKeysMacroForm;
+class LSettingsSheet;
 
 enum class LMessageIcon { None, Information, Question, Exclamation, Error };
 enum class LMessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -67,13 +71,18 @@ enum class LDialogId {
     SelectToBookmark,
     ExportRegions,
     AssembleRegions,
+    Settings,
+    SelectKeysMacro,
+    AddKeysCommand,
 };
 
-// Dialog 12 "New File": "Sample Rate:" combo box, "Mono (Single)" / "Stereo (Dual)".
+// Dialog 12 "New File": "Sample Rate:" combo box, "Mono (Single)" / "Stereo (Dual)". The options
+// sheet shows it titled "Set Defaults" for the rate and channels used without asking.
 struct LNewFileValues {
     static constexpr LDialogId kId = LDialogId::NewFile;
     int32_t sampleRate = 44100;
     uint8_t channels = 1;
+    bool setDefaults = false;
 };
 // "Insert Silence": "Silence Time (ms):", digits only.
 struct LInsertSilenceValues {
@@ -223,6 +232,25 @@ struct LAssembleRegionsValues {
     int32_t gapMilliseconds = 300;
     std::function<LSoundSource(const std::vector<size_t>& chosen)> openPreview;
 };
+// File > Settings...: the property sheet with its pages "General", "Audio Processing" and "Keys"
+// (LSettingsSheet.h). The pages' buttons act on the sheet's forms while it is open; OK closes it
+// only when sheet->CmOk() accepts, and the dialog's result is true then.
+struct LSettingsValues {
+    static constexpr LDialogId kId = LDialogId::Settings;
+    LSettingsSheet* sheet = nullptr;
+};
+// Template 30 "Select Keys/Macros" on one macro (LKeysPage.h): its buttons act on the form, and
+// the form's entry keeps what they did also when the dialog is cancelled.
+struct LSelectKeysMacroValues {
+    static constexpr LDialogId kId = LDialogId::SelectKeysMacro;
+    LSelectKeysMacroForm* form = nullptr;
+};
+// Template 27 "Add Command": the macro commands (LMacroCommands.h) in table order; OK gives the
+// selected rows, in row order.
+struct LAddKeysCommandValues {
+    static constexpr LDialogId kId = LDialogId::AddKeysCommand;
+    std::vector<size_t> rows;
+};
 
 using LDialogValues =
     std::variant<LNewFileValues, LInsertSilenceValues, LRepeatLoopValues, LConvertSampleRateValues,
@@ -230,7 +258,8 @@ using LDialogValues =
                  LOggEncodeValues, LFlacEncodeValues, LAACEncodeValues, LAmplifyValues,
                  LNormalizeValues, LEnvelopeValues, LStereoPanValues, LTextEditValues,
                  LAudioTagValues, LSelectToBookmarkValues, LExportRegionsValues,
-                 LAssembleRegionsValues>;
+                 LAssembleRegionsValues, LSettingsValues, LSelectKeysMacroValues,
+                 LAddKeysCommandValues>;
 
 inline LDialogId DialogIdOf(const LDialogValues& values) {
     return std::visit([](const auto& v) { return v.kId; }, values);
@@ -258,6 +287,24 @@ public:
         (void)target;
         return 0;
     }
+    // "Press Key" (LKeyChangeDlg): the key code of the key or combination the user pressed
+    // (PressKeyStep in LKeysPage.h decides which keys end it), nothing on Cancel. Without such a
+    // dialog no key is chosen.
+    virtual std::optional<uint32_t> AskKey() { return std::nullopt; }
 };
+
+// The New File dialog on `shown`: the values chosen on OK, nothing on Cancel or (after the range
+// message) for a rate outside the user range.
+inline std::optional<LNewFileValues> RunNewFileDialog(LUserInterface& ui, LNewFileValues shown) {
+    LDialogValues values = shown;
+    if (!ui.RunDialog(values))
+        return std::nullopt;
+    const auto& chosen = std::get<LNewFileValues>(values);
+    if (!IsUserSampleRateValid(chosen.sampleRate)) {
+        ui.ShowMessage(kSampleRateRangeMessage, "", LMessageIcon::Error, LMessageButtons::Ok);
+        return std::nullopt;
+    }
+    return chosen;
+}
 
 } // namespace sonetto

@@ -176,18 +176,13 @@ LProcessResult MainDialog::LoadAudioInto(LCutListAudio& target, const std::strin
 void MainDialog::CmNew() {
     PlayerStop();
     if (SettingsRead(keys::Settings::kPromptSampleAndChannels)) {
-        LDialogValues values =
-            LNewFileValues{UsableSampleRate(SettingsRead(keys::Settings::kSelectedSampleRate)),
-                           UsableChannels(SettingsRead(keys::Settings::kSelectedChannels))};
-        if (!m_ui.RunDialog(values))
+        const std::optional<LNewFileValues> chosen = RunNewFileDialog(
+            m_ui, {UsableSampleRate(SettingsRead(keys::Settings::kSelectedSampleRate)),
+                   UsableChannels(SettingsRead(keys::Settings::kSelectedChannels))});
+        if (!chosen)
             return;
-        const auto& chosen = std::get<LNewFileValues>(values);
-        if (!IsUserSampleRateValid(chosen.sampleRate)) {
-            m_ui.ShowMessage(kSampleRateRangeMessage, "", LMessageIcon::Error, LMessageButtons::Ok);
-            return;
-        }
-        SettingsWrite(keys::Settings::kSelectedSampleRate, chosen.sampleRate);
-        SettingsWrite(keys::Settings::kSelectedChannels, UsableChannels(chosen.channels));
+        SettingsWrite(keys::Settings::kSelectedSampleRate, chosen->sampleRate);
+        SettingsWrite(keys::Settings::kSelectedChannels, UsableChannels(chosen->channels));
     }
     bool askOnce = true;
     AddFileToList("", askOnce);
@@ -271,7 +266,12 @@ bool MainDialog::CanClose() {
 
 void MainDialog::CmExit() {
     if (CanClose())
-        m_view.CloseMainWindow();
+        CloseMainWindow();
+}
+
+void MainDialog::CloseMainWindow() {
+    m_closing = true;
+    m_view.CloseMainWindow();
 }
 
 bool MainDialog::SaveChanges(LSEFile& file) {

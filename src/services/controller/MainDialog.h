@@ -12,9 +12,10 @@
 // commands), MainDialogClipboard.cpp (cut, copy, paste, the system clipboard),
 // MainDialogRecent.cpp (recent files), MainDialogSave.cpp (save and save as),
 // MainDialogInput.cpp (command, key and control dispatch, window events), MainDialogMenus.cpp
-// (the queries the window renders), MainDialogRecord.cpp (recording) and MainDialogEffects.cpp
-// (the Effects menu). The transport commands
-// go to the player control, which LTransport.h provides.
+// (the queries the window renders), MainDialogRecord.cpp (recording), MainDialogEffects.cpp (the
+// Effects menu), MainDialogMarks.cpp, MainDialogTags.cpp and MainDialogProject.cpp (bookmarks,
+// regions, tags and projects) and MainDialogSettings.cpp (the options sheet and the user's key
+// macros). The transport commands go to the player control, which LTransport.h provides.
 
 #include <cstdint>
 #include <functional>
@@ -30,10 +31,12 @@
 #include "controller/LUserInterface.h"
 #include "document/LSEFile.h"
 #include "process/LProcess.h"
+#include "projects/LKeysFile.h"
 #include "projects/LMarks.h"
 
 namespace sonetto {
 
+class LFileAssociations;
 struct LEffect;
 struct LEfRange;
 
@@ -215,6 +218,28 @@ public:
     // The active document's bookmark list file, written after a save and read after an open.
     void SaveBookMarkList(const LSEFile& file);
     void LoadBookMarkList(LSEFile& file);
+    // --- the options sheet and the key macros (MainDialogSettings.cpp) ---
+    // File > Settings...: the sheet of LSettingsSheet.h. When its OK changed the working folder,
+    // the program ends after the ordinary close checks; when one of them is cancelled it keeps
+    // running with the folder it started with, and the new one is used at the next start.
+    void CmSetting();
+    // The file associations the General page works with; nullptr (the default) shows them
+    // disabled.
+    void SetFileAssociations(LFileAssociations* associations) { m_associations = associations; }
+    // Reads the macros of "keys.dat" into the key list, once at start-up: a missing or damaged
+    // file leaves no macros, without a message (the Keys page reports a damaged one).
+    void LoadMacroKeys();
+    const LSEMacroKeysList& GetMacroKeys() const { return m_macroKeys; }
+    // Runs the first macro of the key code, each command completing (with any dialog it opens)
+    // before the next; true when the key is a macro's (it is consumed then, also by a macro
+    // without commands). The walk goes over a copy of the macro's ids, so a command that changes
+    // the list cannot change what runs; ids outside the macro command table are skipped, a macro
+    // key pressed while a macro runs starts nothing, and the walk ends when a command closes the
+    // window.
+    bool ProcessMacroKeyDown(uint32_t keyCode);
+    // True when a macro is bound to the key code. A key-up whose bare virtual key is one is
+    // consumed, so releases are consumed only for macros on keys without Ctrl, Alt and Shift.
+    bool IsMacroKey(uint32_t keyCode) const;
 
     // The internal clipboard as the bytes of a WAV file, when another program asks for the data
     // announced by Copy; empty when it cannot be made.
@@ -351,6 +376,8 @@ private:
     // The whole command of an effect without a dialog.
     void RunEffect(int command,
                    const std::function<LProcessResult(LProgressDialog&, const LEfRange&)>& pass);
+    // The main window is to close: every check has been passed.
+    void CloseMainWindow();
 
     LMainView& m_view;
     LUserInterface& m_ui;
@@ -368,6 +395,12 @@ private:
     bool m_regionListOpen = false;
     std::vector<size_t> m_bookmarkSelection;
     std::vector<size_t> m_regionSelection;
+
+    // The user's key macros, in the order they were added.
+    LSEMacroKeysList m_macroKeys;
+    bool m_macroRunning = false;
+    bool m_closing = false;
+    LFileAssociations* m_associations = nullptr;
 
     // Keyboard selection.
     bool m_shiftDown = false;

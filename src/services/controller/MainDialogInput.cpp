@@ -42,6 +42,8 @@ bool MainDialog::OnKeyDown(uint32_t keyCode, bool repeat) {
     if (repeat)
         return false;
     // Keys bound by the user to a macro are handled before these.
+    if (ProcessMacroKeyDown(keyCode))
+        return true;
     const LKeyBinding* binding = FindKeyBinding(keyCode);
     if (!binding)
         return false;
@@ -87,6 +89,8 @@ bool MainDialog::OnKeyDown(uint32_t keyCode, bool repeat) {
 
 bool MainDialog::OnKeyUp(uint32_t virtualKey) {
     // A released key bound to a user macro is consumed before these.
+    if (IsMacroKey(virtualKey))
+        return true;
     switch (virtualKey) {
     case vk::kLeft:
     case vk::kF7:

@@ -47,10 +47,10 @@ bool LReadRateBox(const QComboBox* box, int32_t& rate) {
     return true;
 }
 
-LNewFileDlg::LNewFileDlg(QWidget* parent, int32_t sampleRate, int channels)
+LNewFileDlg::LNewFileDlg(QWidget* parent, int32_t sampleRate, int channels, bool setDefaults)
     : QDialog(parent), m_rate(sampleRate), m_channels(channels == 2 ? 2 : 1) {
     setObjectName("NewFileDlg");
-    setWindowTitle("New File");
+    setWindowTitle(setDefaults ? "Set Defaults" : "New File");
     m_rateBox = MakeRateBox(this, sampleRate);
     m_mono = new QRadioButton("Mono (Single)", this);
     m_mono->setObjectName("id102");

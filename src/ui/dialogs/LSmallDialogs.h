@@ -25,7 +25,8 @@ class LRateBox;
 class LNewFileDlg : public QDialog {
     Q_OBJECT
 public:
-    LNewFileDlg(QWidget* parent, int32_t sampleRate, int channels);
+    // `setDefaults`: titled "Set Defaults", for the rate and channels used without asking.
+    LNewFileDlg(QWidget* parent, int32_t sampleRate, int channels, bool setDefaults = false);
     int32_t SampleRate() const { return m_rate; }
     int Channels() const { return m_channels; }
     void accept() override;

@@ -486,6 +486,12 @@ bool LMainWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease)
         return FilterKey(watched, static_cast<QKeyEvent*>(event));
+    if (type == QEvent::ShortcutOverride && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this && !QApplication::activeModalWidget() &&
+        isMacroKey && isMacroKey(LKeyDownCode(*static_cast<QKeyEvent*>(event)))) {
+        event->accept(); // comes as a key-down, not as a shortcut
+        return true;
+    }
     if (type == QEvent::MouseButtonRelease) {
         for (int i = 0; i < 2; ++i)
             if (watched == m_times[i] &&

@@ -49,6 +49,9 @@ public:
     std::function<bool(int id)> onCommand;
     std::function<void(int control, int code)> onControl;
     std::function<bool(uint32_t keyCode)> onKeyDown;
+    // True for a key code the user bound to a macro: it reaches onKeyDown even where the menu bar
+    // would take it as a mnemonic (Alt+F).
+    std::function<bool(uint32_t keyCode)> isMacroKey;
     std::function<bool(uint32_t virtualKey)> onKeyUp;
     std::function<void(const std::vector<std::string>& paths)> onDropFiles;
     // A recent-file item chosen: its command id (1050 + position).

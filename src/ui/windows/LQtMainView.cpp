@@ -20,6 +20,7 @@
 #include "dialogs/LMarkDialogs.h"
 #include "dialogs/LMarkListWindows.h"
 #include "dialogs/LRecordDlg.h"
+#include "dialogs/LSettingsDialogs.h"
 #include "dialogs/LSmallDialogs.h"
 #include "stream/LSoundTime.h"
 #include "views/LDBDisplay.h"
@@ -127,6 +128,7 @@ LQtMainView::LQtMainView()
     };
     w.onKeyDown = [this](uint32_t code) { return m_controller->OnKeyDown(code, false); };
     w.onKeyUp = [this](uint32_t key) { return m_controller->OnKeyUp(key); };
+    w.isMacroKey = [this](uint32_t code) { return m_controller->IsMacroKey(code); };
     w.onDropFiles = [this](const std::vector<std::string>& paths) {
         m_controller->OpenFilesFromOutside(paths);
     };
@@ -137,6 +139,8 @@ LQtMainView::LQtMainView()
             m_controller->EvFileWindowActivated(*file);
     });
     m_transport = std::make_unique<LTransport>(*m_controller, *this, *this);
+    // The macros the user saved work from the first key on.
+    m_controller->LoadMacroKeys();
     Refresh(kRefreshAll);
 }
 
@@ -421,13 +425,18 @@ bool LQtMainView::AskSaveFile(LFileDialogRequest& request, std::string& path) {
     return chosen;
 }
 
+QWidget* LQtMainView::DialogOwner() const {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal ? modal : m_window.get();
+}
+
 bool LQtMainView::RunDialog(LDialogValues& values) {
-    QWidget* owner = m_window.get();
+    QWidget* owner = DialogOwner();
     return std::visit(
         [owner](auto& v) -> bool {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, LNewFileValues>) {
-                LNewFileDlg dialog(owner, v.sampleRate, v.channels);
+                LNewFileDlg dialog(owner, v.sampleRate, v.channels, v.setDefaults);
                 if (dialog.exec() != QDialog::Accepted)
                     return false;
                 v.sampleRate = dialog.SampleRate();
@@ -479,11 +488,19 @@ bool LQtMainView::RunDialog(LDialogValues& values) {
                                  std::is_same_v<T, LExportRegionsValues> ||
                                  std::is_same_v<T, LAssembleRegionsValues>) {
                 return RunMarkDialog(owner, v);
+            } else if constexpr (std::is_same_v<T, LSettingsValues> ||
+                                 std::is_same_v<T, LSelectKeysMacroValues> ||
+                                 std::is_same_v<T, LAddKeysCommandValues>) {
+                return RunSettingsDialog(owner, v);
             } else {
                 return RunFormatDialog(owner, v);
             }
         },
         values);
+}
+
+std::optional<uint32_t> LQtMainView::AskKey() {
+    return RunKeyChangeDialog(DialogOwner());
 }
 
 std::unique_ptr<LProgressDialog> LQtMainView::CreateProgress(std::string title) {

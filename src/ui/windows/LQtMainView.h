@@ -78,6 +78,7 @@ public:
     bool RunDialog(LDialogValues& values) override;
     std::unique_ptr<LProgressDialog> CreateProgress(std::string title) override;
     int RunRecordDialog(LRecordTarget& target) override;
+    std::optional<uint32_t> AskKey() override;
 
     // LClipboardExchange
     void AnnounceWave() override { m_clipboard.AnnounceWave(); }
@@ -85,6 +86,9 @@ public:
 
 private:
     LSEFile* FileOf(QMdiSubWindow* window) const;
+    // The owner of a dialog: the dialog open now when there is one (the options sheet opens
+    // dialogs of its own), else the main window.
+    QWidget* DialogOwner() const;
     void Connect(LSEFileWindow& window, LSEFile& file);
     // Play checked while playing, Scrub while cued, Stop while the player is closed.
     void ShowTransportState();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "controller/LKeyText.h"
+
 namespace sonetto {
 namespace {
 
@@ -41,6 +43,24 @@ TEST(KeyCodes, QtKeysBecomeVirtualKeysWithModifierBits) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(LKeyCodeFromQt(c.key, c.modifiers), c.code) << std::hex << c.key;
+}
+
+// The way back for the macros' key texts: every number a Qt key maps to has a name of its own.
+TEST(KeyCodes, EveryVirtualKeyHasAName) {
+    // Qt's keys: the Latin-1 ones, then the special keys (Escape, F1, ...).
+    const std::pair<int, int> ranges[] = {{0x20, 0xFF}, {0x01000000, 0x0100FFFF}};
+    int named = 0;
+    for (const auto& [first, last] : ranges)
+        for (int key = first; key <= last; ++key)
+            for (bool keypad : {false, true}) {
+                const uint32_t vk = LVirtualKeyFromQt(key, keypad);
+                if (vk == 0)
+                    continue;
+                EXPECT_EQ(KeyName(vk).find("(key"), std::string::npos)
+                    << std::hex << key << " " << vk;
+                ++named;
+            }
+    EXPECT_GT(named, 150);
 }
 
 } // namespace

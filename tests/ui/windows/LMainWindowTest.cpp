@@ -191,6 +191,31 @@ TEST_F(MainWindow, KeysReachTheDispatchAsKeyCodes) {
     EXPECT_EQ(downs, (std::vector<uint32_t>{0x1B}));
 }
 
+TEST_F(MainWindow, AMacroOnAMnemonicKeyComesAsAKeyDown) {
+    LMainWindow window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    window.setFocus();
+    std::vector<uint32_t> downs;
+    window.onKeyDown = [&](uint32_t code) {
+        downs.push_back(code);
+        return true;
+    };
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+    // Alt+F opens the File menu, unless the user bound a macro to it.
+    window.isMacroKey = [](uint32_t code) { return code == 0x10046; };
+    QTest::keyClick(target, Qt::Key_F, Qt::AltModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_NE(std::find(downs.begin(), downs.end(), 0x10046u), downs.end());
+    window.isMacroKey = nullptr;
+    downs.clear();
+    QTest::keyClick(target, Qt::Key_F, Qt::AltModifier);
+    EXPECT_NE(QApplication::activePopupWidget(), nullptr) << "the mnemonic works as before";
+    EXPECT_EQ(std::find(downs.begin(), downs.end(), 0x10046u), downs.end());
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
 TEST_F(MainWindow, RecentItemsStandBeforeExit) {
     LMainWindow window;
     window.SetRecentItems({{1050, "&1./a/newest.wav"}, {1051, "&2./a/middle.wav"}});

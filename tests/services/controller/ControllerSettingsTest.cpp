@@ -130,9 +130,9 @@ TEST_F(MacroTest, AKeyBoundInTheSheetReplacesF9AtOnceAndAfterARestart) {
 }
 
 TEST_F(MacroTest, CommandsRunInOrderEachWithItsDialogOverACopyOfTheList) {
-    StartWith({Macro(kCtrlAltF, {2009, 2016})}); // Repeat Loop, Insert Silence At Current Position
+    StartWith({Macro(kCtrlAltF, {cmd::kAmplify, cmd::kNormalize})});
     Document(test::RampSamples(1000)).SetSelection(0, 10, 0);
-    ui.AnswerDialogWith(LDialogId::RepeatLoop, [this](LDialogValues&) {
+    ui.AnswerDialogWith(LDialogId::Amplify, [this](LDialogValues&) {
         // Inside the first command's dialog: the same key starts nothing, and the file changing
         // (as a reload of the list would change it) does not change what the walk runs.
         EXPECT_TRUE(dialog.OnKeyDown(kCtrlAltF, false));
@@ -140,9 +140,9 @@ TEST_F(MacroTest, CommandsRunInOrderEachWithItsDialogOverACopyOfTheList) {
         dialog.LoadMacroKeys();
         return false;
     });
-    ui.CancelDialog(LDialogId::InsertSilence);
+    ui.CancelDialog(LDialogId::Normalize);
     EXPECT_TRUE(dialog.OnKeyDown(kCtrlAltF, false));
-    EXPECT_EQ(DialogIds(), (std::vector{LDialogId::RepeatLoop, LDialogId::InsertSilence}));
+    EXPECT_EQ(DialogIds(), (std::vector{LDialogId::Amplify, LDialogId::Normalize}));
     // The reloaded list runs from the next key-down on.
     EXPECT_TRUE(dialog.OnKeyDown(kCtrlAltF, false));
     EXPECT_EQ(dialog.GetActiveFile()->selectionEnd, 1000);

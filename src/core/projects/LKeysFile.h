@@ -11,6 +11,7 @@
 // Ids are kept as the file holds them, also ids the program does not run from a macro, so that
 // writing the list back never loses what another version stored.
 
+#include "projects/LFileErrorTexts.h"
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -40,13 +41,6 @@ inline constexpr size_t kMaxMacroCommands = 255;
 // Only this much of a file is read, so that a huge or endless file (a device, a damaged copy)
 // gives a bounded list.
 inline constexpr size_t kMaxKeysFileBytes = size_t(1) << 20;
-
-// The texts of the "File Error" boxes of the program's small files.
-inline constexpr std::string_view kFileErrorTitle = "File Error";
-inline constexpr std::string_view kFileVersionMessage =
-    "This file does not have the same version with the current Sonetto version or it is corrupted.";
-inline constexpr std::string_view kFileOpenMessage =
-    "Sonetto cannot open this file. The file does not exist or may be corrupted.";
 
 enum class LKeysFileState {
     kRead,         // the list holds the file's macros (possibly none)

@@ -9,15 +9,12 @@
 #include "controller/MainDialog.h"
 #include "controller/MainDialogProcess.h"
 #include "projects/LBookmarkListFile.h"
+#include "projects/LFileErrorTexts.h"
 #include "projects/LProjectFile.h"
 
 namespace sonetto {
 
 namespace {
-
-constexpr std::string_view kVersionMessage =
-    "This file does not have the same version with the current Sonetto version or it is "
-    "corrupted.";
 
 std::vector<LFileFilter> ProjectFilters() {
     return {{"Sonetto Project (.snp)", "*.snp"}};
@@ -53,7 +50,8 @@ void MainDialog::LoadBookMarkList(LSEFile& file) {
     case LBookmarkListRead::kNoFile:
         return;
     case LBookmarkListRead::kOtherVersion:
-        m_ui.ShowMessage(kVersionMessage, "File Error", LMessageIcon::Error, LMessageButtons::Ok);
+        m_ui.ShowMessage(kFileVersionMessage, kFileErrorTitle, LMessageIcon::Error,
+                         LMessageButtons::Ok);
         return;
     case LBookmarkListRead::kRead:
         break;
@@ -146,7 +144,7 @@ bool MainDialog::LoadProject(const std::string& path) {
     const LProcessResult result = RunInProgress(m_ui, m_view, "Loading Project", record);
     if (result != LProcessResult::kDone) {
         if (record.versionMismatch)
-            m_ui.ShowMessage(kVersionMessage, "File Error", LMessageIcon::Error,
+            m_ui.ShowMessage(kFileVersionMessage, kFileErrorTitle, LMessageIcon::Error,
                              LMessageButtons::Ok);
         if (result == LProcessResult::kFailed)
             m_ui.ShowMessage("Sonetto cannot load the project. The project may be corrupted or "

@@ -9,11 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "app/LSingleInstance.h"
 #include "support/LTempDir.h"
 #include "support/LTestAlsa.h"
 #include "support/LXvfb.h"
@@ -118,6 +121,110 @@ TEST_F(EditorRun, StartsUnderXvfbAndASecondStartHandsItsFileOver) {
 
     first.Signal(SIGTERM);
     first.Wait();
+}
+
+std::string ReadText(const std::string& path) {
+    const auto bytes = test::ReadFileBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+// Waits until the editor's trace holds `text`; the trace is looked at every 50 ms.
+bool WaitForTrace(const std::string& log, const std::string& text, int milliseconds = 20000) {
+    for (int waited = 0; waited < milliseconds; waited += 50) {
+        if (ReadText(log).find(text) != std::string::npos)
+            return true;
+        usleep(50000);
+    }
+    return false;
+}
+
+// The visible windows whose title matches `pattern`, as xdotool lists them.
+std::vector<std::string> VisibleWindows(const std::string& pattern) {
+    std::string out;
+    RunProgram({"xdotool", "search", "--onlyvisible", "--name", pattern}, &out);
+    std::vector<std::string> ids;
+    for (size_t at = 0; at < out.size();) {
+        const size_t end = out.find('\n', at);
+        const std::string id = out.substr(at, end - at);
+        if (!id.empty())
+            ids.push_back(id);
+        at = end == std::string::npos ? out.size() : end + 1;
+    }
+    return ids;
+}
+
+// What a second start sends, sent the rough way: the whole message, and the connection closed at
+// once without waiting for the running instance to take it.
+bool SendAndHangUp(const std::string& socketPath, const std::string& file) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    bool sent =
+        fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (sent) {
+        const std::vector<uint8_t> bytes = LSingleInstance::Encode({kHandOverOpenFile, file});
+        sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+    }
+    if (fd >= 0)
+        close(fd);
+    return sent;
+}
+
+// The crash of a hand-over: the running instance opens a handed-over file, the open shows a box,
+// and meanwhile a second start sends its file and hangs up. The second file opens once the box
+// has been closed, and the editor goes on running (and ends normally).
+TEST_F(EditorRun, AHandOverWhileABoxIsUpOpensOnceTheBoxCloses) {
+    ASSERT_TRUE(x.Ready()) << "scripts/packages.txt installs xvfb, xdotool, imagemagick, sox";
+    env.Set("SONETTO_TRACE", "1");
+    const std::string song = home.File("song.wav");
+    ASSERT_EQ(RunProgram({"sox", "-V1", "-n", "-r", "8000", "-c", "1", "-b", "16", song, "synth",
+                          "0.5", "sine", "440"}),
+              0);
+    const std::string log = home.File("first.log");
+    LRunningProgram first({"sh", "-c", "exec \"$0\" 2>\"$1\"", SONETTO_EDITOR_PROGRAM, log});
+    std::string id;
+    ASSERT_EQ(RunProgram({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name",
+                          "^Sonetto$"},
+                         &id),
+              0);
+    id = id.substr(0, id.find('\n'));
+    const std::string socketPath = home.File("run") + "/sonetto.socket";
+
+    // A file that is not there: its open says so in a box and waits there for OK.
+    const std::string missing = home.File("missing.wav");
+    ASSERT_TRUE(SendAndHangUp(socketPath, missing));
+    // The main window's title names the document now, the box is titled "Sonetto".
+    std::string box;
+    for (int i = 0; i < 400 && box.empty(); ++i) {
+        usleep(50000);
+        for (const std::string& window : VisibleWindows("^Sonetto$"))
+            if (window != id)
+                box = window;
+    }
+    ASSERT_FALSE(box.empty()) << "no box for the missing file";
+
+    // The second start hands over and is gone before the box closes.
+    ASSERT_TRUE(SendAndHangUp(socketPath, song));
+    ASSERT_TRUE(WaitForTrace(log, "hand-over 1044 queued: " + song)) << ReadText(log);
+    EXPECT_EQ(ReadText(log).find("main hand-over 1044 " + song), std::string::npos)
+        << "opened inside the other open's box";
+
+    EXPECT_EQ(RunProgram({"timeout", "10", "xdotool", "windowfocus", "--sync", box}), 0);
+    EXPECT_EQ(RunProgram({"xdotool", "key", "Return"}), 0);
+    EXPECT_TRUE(WaitForTrace(log, "main hand-over 1044 " + song)) << ReadText(log);
+    // The document's window shows in the main title: the editor is alive and opened it.
+    std::string found;
+    EXPECT_EQ(RunProgram({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name",
+                          "song\\.wav"},
+                         &found),
+              0);
+    // File > Exit: a normal end.
+    EXPECT_EQ(RunProgram({"timeout", "10", "xdotool", "windowfocus", "--sync", id}), 0);
+    EXPECT_EQ(RunProgram({"xdotool", "key", "alt+f"}), 0);
+    usleep(200000);
+    EXPECT_EQ(RunProgram({"xdotool", "key", "x"}), 0);
+    EXPECT_EQ(first.Wait(), 0) << ReadText(log);
 }
 
 // The 16-bit samples of a WAV file as sox reads them; empty when it cannot.

@@ -36,7 +36,9 @@ public:
     virtual ~LMainView() = default;
 
     virtual void Refresh(unsigned what) { (void)what; }
-    // Status bar part 0 (the highlighted menu item's description, or a message).
+    // Status bar part 0: a standing message (such as "No sound device: playback is off"). It stays
+    // until replaced; the highlighted menu item's description shows over it for a while, and the
+    // information lines are not cycled meanwhile. An empty text removes it.
     virtual void SetStatusText(std::string_view text) { (void)text; }
 
     // Makes the child window of a new document; its caption is the document's display name.

@@ -208,7 +208,8 @@ public:
 
     // --- the player seam ---
     void PlayerStop();
-    // Plays the active document from its cursor.
+    // Plays the active document from its cursor, as the playback after an edit or an open does
+    // (LPlayerControl::PlayAutomatically).
     void PlayerPlay();
     bool IsPlayerOpen() const;
     bool IsPlayerCued() const { return m_player->IsCued(); }

@@ -311,10 +311,12 @@ void LMainWindow::SetCaption(const std::string& projectName) {
 }
 
 void LMainWindow::SetStatusText(int part, const QString& text) {
-    if (part == 0)
-        statusBar()->showMessage(text);
-    else
+    if (part != 0) {
         m_statusRate->setText(text);
+        return;
+    }
+    m_standing = text;
+    statusBar()->showMessage(text);
 }
 
 QString LMainWindow::StatusText(int part) const {
@@ -424,9 +426,13 @@ void LMainWindow::RebuildWindowList() {
 }
 
 void LMainWindow::NextInformationLine() {
+    m_informationTimer.start(8000);
+    if (!m_standing.isEmpty()) {
+        statusBar()->showMessage(m_standing);
+        return;
+    }
     statusBar()->showMessage(kInformationLines[m_informationLine]);
     m_informationLine = (m_informationLine + 1) % int(std::size(kInformationLines));
-    m_informationTimer.start(8000);
 }
 
 void LMainWindow::RestorePlacement() {

@@ -69,7 +69,8 @@ public:
 
     // "Sonetto", or "Sonetto - <project>" with a project open.
     void SetCaption(const std::string& projectName);
-    // Part 0: a message; part 1: the rate and channels (empty: no file).
+    // Part 0: a standing message, shown instead of the information lines until an empty one
+    // removes it; part 1: the rate and channels (empty: no file).
     void SetStatusText(int part, const QString& text);
     QString StatusText(int part) const;
     void SetSelectionTexts(const QString& start, const QString& end, const QString& length,
@@ -130,6 +131,7 @@ private:
     std::vector<QToolButton*> m_buttons;
     QTimer m_informationTimer;
     int m_informationLine = 0;
+    QString m_standing;
 };
 
 } // namespace sonetto

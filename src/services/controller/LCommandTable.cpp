@@ -33,6 +33,7 @@ constexpr LCommand kCommands[] = {
     {cmd::kSettings, "Settings...", "", "Sets Sonetto default settings.", nullptr, N::Nothing},
     {cmd::kExit, "E&xit", "Alt+F4", "Quit", [](MainDialog& d) { d.CmExit(); }, N::Nothing},
     {cmd::kUndo, "Undo ", "Ctrl+Z", "Reverses (undo) the last action.", [](MainDialog& d) { d.CmUndo(); }, N::Undo},
+    {cmd::kRedo, "Redo ", "Ctrl+Y", "Brings back (redo) the last action undone.", [](MainDialog& d) { d.CmRedo(); }, N::Redo},
     {cmd::kCut, "Cut ", "Ctrl+X", "Cuts the selection and keeps it on the Clipboard.", [](MainDialog& d) { d.CmCut(); }, N::Selection},
     {cmd::kCopy, "Copy ", "Ctrl+C", "Copies the selection to the Clipboard.", [](MainDialog& d) { d.CmCopy(); }, N::Selection},
     {cmd::kPaste, "Paste ", "Ctrl+V", "Inserts clipboard contents.", [](MainDialog& d) { d.CmPaste(false); }, N::Clipboard},

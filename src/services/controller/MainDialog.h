@@ -92,6 +92,8 @@ public:
     void CmSave(bool showOptions);
     void CmSaveAs();
     void CmUndo();
+    // Puts back what the last undo took away ("Redo %s"); a new change clears what can be redone.
+    void CmRedo();
     void CmCut();
     void CmCopy();
     void CmPaste(bool fromSystemClipboard);
@@ -239,8 +241,11 @@ private:
     // The lifecycle of a change that shows the whole document afterwards with the cursor at 0
     // (the trims).
     void ChangeWholeFile(std::string_view name, const std::function<void(LSEFile&)>& change);
-    // Restores the active document's newest undo entry and refreshes what shows it.
+    // Restores the active document's newest undo entry after a change that did not complete (so
+    // there is nothing to redo), and refreshes what shows it.
     void RestoreLastChange();
+    // Refreshes the Undo and Redo items, Save and the views after an undo or redo.
+    void ShowRestoredState();
     // The active document with its selection limited to it, when the selection is not empty
     // (Cut and Copy).
     LSEFile* ClampedSelectionFile();

@@ -33,6 +33,8 @@ bool MainDialog::IsCommandEnabled(int id) const {
         return file && file->HasSelection();
     case LCommandNeeds::Undo:
         return file && file->CanUndo();
+    case LCommandNeeds::Redo:
+        return file && file->CanRedo();
     case LCommandNeeds::Clipboard:
         return TimeOf(m_clipboard.GetEndSample(), m_clipboard.GetSampleRate()).GetMilliseconds() >=
                1;
@@ -84,6 +86,8 @@ std::string MainDialog::GetMenuText(int id) const {
     std::string text(command->menuText);
     if (id == cmd::kUndo && m_active)
         text = "Undo " + m_active->GetUndoName();
+    if (id == cmd::kRedo && m_active)
+        text = "Redo " + m_active->GetRedoName();
     if (!command->keyText.empty())
         text += "\t" + std::string(command->keyText);
     return text;

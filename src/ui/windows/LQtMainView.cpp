@@ -193,6 +193,9 @@ void LQtMainView::Refresh(unsigned what) {
         if (const LSEFile* file = c.GetActiveFile())
             if (LSEFileWindow* window = FileWindow(*file))
                 window->EnableWavDisplayOptions();
+        // The modified mark follows the dirty flags, which change with the Save item's state.
+        for (const auto& [file, sub] : m_windows)
+            sub->setWindowTitle(QString::fromStdString(file->GetTitle()));
         ShowTransportState();
     }
     if (what & kRefreshRecent) {
@@ -237,7 +240,7 @@ void LQtMainView::CreateFileWindow(LSEFile& file) {
     auto* window = new LSEFileWindow(file);
     QMdiSubWindow* sub = m_window->MdiArea()->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
-    sub->setWindowTitle(QString::fromStdString(file.GetDisplayName()));
+    sub->setWindowTitle(QString::fromStdString(file.GetTitle()));
     sub->setWindowIcon(LAppIcon());
     sub->installEventFilter(new CloseGuard(sub, [this, &file] {
         if (m_windows.count(&file))
@@ -278,7 +281,7 @@ void LQtMainView::RefreshFileWindow(LSEFile& file) {
     const auto found = m_windows.find(&file);
     if (found == m_windows.end())
         return;
-    found->second->setWindowTitle(QString::fromStdString(file.GetDisplayName()));
+    found->second->setWindowTitle(QString::fromStdString(file.GetTitle()));
     if (LSEFileWindow* window = FileWindow(file))
         window->Redraw();
 }

@@ -125,11 +125,11 @@ TEST(CommandTable, EveryIdOnceAndEveryKeyAndControlOnACommand) {
     std::set<int> ids;
     for (const LCommand& command : AllCommands())
         EXPECT_TRUE(ids.insert(command.id).second) << "id " << command.id << " twice";
-    EXPECT_EQ(ids.size(), 109u);
+    EXPECT_EQ(ids.size(), 110u);
     // The commands of the document engine and the controller all have their handler.
     for (int id : {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1048, 2001, 2002, 2003, 2004,
                    2025, 2006, 2007, 2022, 2023, 2027, 2009, 2010, 2011, 2012, 2013, 2029, 2014,
-                   2015, 2016, 2017, 2018, 2019, 2020, 2021, 2030, 2031, 2032, 5040})
+                   2015, 2016, 2017, 2018, 2019, 2020, 2021, 2030, 2031, 2032, 2033, 5040})
         EXPECT_NE(FindCommand(id)->handler, nullptr) << id;
     std::set<uint32_t> codes;
     for (const LKeyBinding& binding : AllKeyBindings()) {

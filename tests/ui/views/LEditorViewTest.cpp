@@ -21,6 +21,7 @@
 #include "support/LTestAlsa.h"
 #include "support/LWavBuilder.h"
 #include "ui/LUiTestApp.h"
+#include "views/LAmplitudeScale.h"
 #include "views/LSEFileWindow.h"
 #include "views/LSEWaveWindow.h"
 #include "windows/LMainWindow.h"
@@ -57,7 +58,8 @@ TEST_F(EditorView, ColumnsFromSamplesAndFromTheWritersPeakFilesAgree) {
     file.audio = test::MakeDocument(BlockPeaks(256 * 800, 5), 44100, 2);
     file.ShowWhole();
     LSEFileWindow window(file);
-    window.resize(402, 300); // main view: 400 columns
+    // Main view: 400 columns, right of the amplitude scale.
+    window.resize(402 + window.Scale()->PreferredWidth(), 300);
     window.show();
     LSEWaveWindow& view = *window.MainView();
     for (int mode : {0, 1}) {

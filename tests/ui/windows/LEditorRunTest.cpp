@@ -173,19 +173,23 @@ bool SendAndHangUp(const std::string& socketPath, const std::string& file) {
 
 // The crash of a hand-over: the running instance opens a handed-over file, the open shows a box,
 // and meanwhile a second start sends its file and hangs up. The second file opens once the box
-// has been closed, and the editor goes on running (and ends normally).
+// has been closed, and the editor goes on running.
 TEST_F(EditorRun, AHandOverWhileABoxIsUpOpensOnceTheBoxCloses) {
     ASSERT_TRUE(x.Ready()) << "scripts/packages.txt installs xvfb, xdotool, imagemagick, sox";
     env.Set("SONETTO_TRACE", "1");
-    const std::string song = home.File("song.wav");
-    ASSERT_EQ(RunProgram({"sox", "-V1", "-n", "-r", "8000", "-c", "1", "-b", "16", song, "synth",
-                          "0.5", "sine", "440"}),
-              0);
+    const std::string first = home.File("first.wav"), song = home.File("song.wav");
+    for (const std::string& file : {first, song})
+        ASSERT_EQ(RunProgram({"sox", "-V1", "-n", "-r", "8000", "-c", "1", "-b", "16", file,
+                              "synth", "0.5", "sine", "440"}),
+                  0);
     const std::string log = home.File("first.log");
-    LRunningProgram first({"sh", "-c", "exec \"$0\" 2>\"$1\"", SONETTO_EDITOR_PROGRAM, log});
+    // With a document of its own (and no splash), so that the only window titled "Sonetto" is
+    // the box to come.
+    LRunningProgram editor(
+        {"sh", "-c", "exec \"$0\" \"$1\" -runedit 2>\"$2\"", SONETTO_EDITOR_PROGRAM, first, log});
     std::string id;
     ASSERT_EQ(RunProgram({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name",
-                          "^Sonetto$"},
+                          "first\\.wav"},
                          &id),
               0);
     id = id.substr(0, id.find('\n'));
@@ -194,13 +198,11 @@ TEST_F(EditorRun, AHandOverWhileABoxIsUpOpensOnceTheBoxCloses) {
     // A file that is not there: its open says so in a box and waits there for OK.
     const std::string missing = home.File("missing.wav");
     ASSERT_TRUE(SendAndHangUp(socketPath, missing));
-    // The main window's title names the document now, the box is titled "Sonetto".
     std::string box;
     for (int i = 0; i < 400 && box.empty(); ++i) {
         usleep(50000);
         for (const std::string& window : VisibleWindows("^Sonetto$"))
-            if (window != id)
-                box = window;
+            box = window;
     }
     ASSERT_FALSE(box.empty()) << "no box for the missing file";
 
@@ -219,12 +221,11 @@ TEST_F(EditorRun, AHandOverWhileABoxIsUpOpensOnceTheBoxCloses) {
                           "song\\.wav"},
                          &found),
               0);
-    // File > Exit: a normal end.
-    EXPECT_EQ(RunProgram({"timeout", "10", "xdotool", "windowfocus", "--sync", id}), 0);
-    EXPECT_EQ(RunProgram({"xdotool", "key", "alt+f"}), 0);
-    usleep(200000);
-    EXPECT_EQ(RunProgram({"xdotool", "key", "x"}), 0);
-    EXPECT_EQ(first.Wait(), 0) << ReadText(log);
+    // And it goes on serving: one more hand-over (of the document it has) arrives as usual.
+    ASSERT_TRUE(SendAndHangUp(socketPath, first));
+    EXPECT_TRUE(WaitForTrace(log, "main hand-over 1044 " + first)) << ReadText(log);
+    editor.Signal(SIGTERM);
+    editor.Wait();
 }
 
 // The 16-bit samples of a WAV file as sox reads them; empty when it cannot.

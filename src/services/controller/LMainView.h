@@ -67,7 +67,8 @@ public:
     virtual void CloseMainWindow() {}
 
     // The transport: while the player plays, the Play button shows "PlayActiveBitmap" and the
-    // Stop button "StopBitmap"; once it has stopped, "PlayBitmap" and "StopActiveBitmap".
+    // Stop button "StopActiveBitmap"; once it has stopped, "PlayBitmap" and "StopBitmap" (Stop at
+    // rest, not pressed).
     virtual void ShowPlayerActive(bool playing) { (void)playing; }
     // The level meter shows these levels (one channel at -127 when nothing plays).
     virtual void ShowLevels(const LSoundLevels& levels) { (void)levels; }

@@ -31,11 +31,12 @@
 
 namespace sonetto {
 
-// The texts of the main window's time displays (empty with no document).
+// The texts of the main window's time displays (empty with no document), all in the
+// milliseconds form ("0:01:30.250").
 struct LDisplayTexts {
-    std::string selectionStart;  // control 106, standard form
+    std::string selectionStart;  // control 106
     std::string selectionEnd;    // control 107
-    std::string selectionLength; // control 108, milliseconds form
+    std::string selectionLength; // control 108
     std::string cursor;          // control 109
     std::string fileLength;      // control 130
 };
@@ -43,7 +44,7 @@ struct LDisplayTexts {
 // One recent-file item of the File menu, newest first.
 struct LRecentMenuItem {
     int id;            // 1050 + position
-    std::string label; // "&1.path", a long path shortened
+    std::string label; // "&1. name\tfolder", a long folder shortened
     int slot;          // 1 ... 11 in the settings section "Recent"
     std::string path;
 };

@@ -98,10 +98,11 @@ LDisplayTexts MainDialog::GetDisplayTexts() const {
     if (!file)
         return {};
     const int32_t rate = file->audio.GetSampleRate();
-    return {
-        TimeOf(file->selectionStart, rate).GetText(), TimeOf(file->selectionEnd, rate).GetText(),
-        TimeOf(file->selectionEnd - file->selectionStart, rate).GetTextMilliseconds(),
-        TimeOf(file->cursor, rate).GetText(), TimeOf(file->audio.GetEndSample(), rate).GetText()};
+    // One form for all five, exact to the millisecond, so that they add up as they read.
+    const auto text = [rate](int32_t frames) { return TimeOf(frames, rate).GetTextMilliseconds(); };
+    return {text(file->selectionStart), text(file->selectionEnd),
+            text(file->selectionEnd - file->selectionStart), text(file->cursor),
+            text(file->audio.GetEndSample())};
 }
 
 std::string MainDialog::GetCaption() const {

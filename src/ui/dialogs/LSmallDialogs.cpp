@@ -39,7 +39,7 @@ QDialogButtonBox* MakeButtons(QDialog* dialog, const char* helpAnchor, bool help
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     QObject::connect(buttons, &QDialogButtonBox::helpRequested, dialog,
-                     [helpAnchor] { LOpenHelp(helpAnchor); });
+                     [dialog, helpAnchor] { LShowHelp(dialog, helpAnchor); });
     return buttons;
 }
 

@@ -76,7 +76,8 @@ public:
     void SetSelectionTexts(const QString& start, const QString& end, const QString& length,
                            const QString& cursor);
     void SetFileLengthText(const QString& text);
-    // Play is checked while playing, Scrub while cued, Stop while the player is closed.
+    // Play is checked while playing, Scrub while cued; Stop shows its active image while the
+    // player is open.
     void SetTransportState(bool playing, bool cued, bool closed);
 
     LDBEdit* Volume() const { return m_volume; }
@@ -108,6 +109,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:

@@ -66,6 +66,7 @@ UI::FileRequest QtRequest(const LFileDialogRequest& request) {
     UI::FileRequest qt;
     qt.title = request.title;
     qt.folder = request.folder;
+    qt.fileName = request.fileName;
     qt.defaultExtension = request.defaultExtension;
     for (const LFileFilter& filter : request.filters)
         qt.filters.push_back({filter.text, filter.pattern});
@@ -309,7 +310,7 @@ void LQtMainView::FileWindowCommand(LSEFile& file, int command) {
 }
 
 void LQtMainView::ShowHelpContents() {
-    LOpenHelp();
+    LShowHelp(m_window.get());
 }
 
 void LQtMainView::ShowAbout() {

@@ -79,7 +79,7 @@ public:
 private:
     LSEFile* FileOf(QMdiSubWindow* window) const;
     void Connect(LSEFileWindow& window, LSEFile& file);
-    // Play checked while playing, Scrub while cued, Stop while the player is closed.
+    // Play checked while playing, Scrub while cued; Stop active while the player is open.
     void ShowTransportState();
 
     std::unique_ptr<LMainWindow> m_window;

@@ -113,12 +113,13 @@ TEST_F(ControllerTest, MenuStateFollowsTheActiveDocument) {
 
     file.SetSelection(44100, 88200 + 441, 66150);
     file.audio.EfInsertSilence(100, 3 * 44100);
+    // All five in one form, to the millisecond.
     const LDisplayTexts texts = dialog.GetDisplayTexts();
-    EXPECT_EQ(texts.selectionStart, "0:00:01.00");
-    EXPECT_EQ(texts.selectionEnd, "0:00:02.01");
+    EXPECT_EQ(texts.selectionStart, "0:00:01.000");
+    EXPECT_EQ(texts.selectionEnd, "0:00:02.010");
     EXPECT_EQ(texts.selectionLength, "0:00:01.010");
-    EXPECT_EQ(texts.cursor, "0:00:01.50");
-    EXPECT_EQ(texts.fileLength, "0:00:03.00");
+    EXPECT_EQ(texts.cursor, "0:00:01.500");
+    EXPECT_EQ(texts.fileLength, "0:00:03.002");
 }
 
 TEST(CommandTable, EveryIdOnceAndEveryKeyAndControlOnACommand) {

@@ -85,6 +85,8 @@ TEST_F(DBControls, EditBarColours) {
     QImage image = Picture(edit);
     EXPECT_EQ(At(image, edit.PositionOf(-24), y), QColor(153, 204, 102));
     EXPECT_EQ(At(image, edit.PositionOf(-6), y), QColor(167, 174, 166));
+    // A knob at the value: it reads as a slider, not as a level meter.
+    EXPECT_EQ(At(image, edit.PositionOf(-12), y), edit.palette().button().color());
     edit.SetValue(6);
     image = Picture(edit);
     EXPECT_EQ(At(image, edit.PositionOf(-24), y), QColor(153, 204, 102));
@@ -92,7 +94,7 @@ TEST_F(DBControls, EditBarColours) {
     EXPECT_EQ(At(image, edit.PositionOf(10), y), QColor(167, 174, 166));
     edit.SetValue(kDBOff);
     image = Picture(edit);
-    EXPECT_EQ(At(image, 2, y), QColor(167, 174, 166));
+    EXPECT_EQ(At(image, 20, y), QColor(167, 174, 166));
     edit.SetValue(6);
     edit.setEnabled(false);
     image = Picture(edit);

@@ -186,7 +186,7 @@ public:
     bool EvFileWindowClose(LSEFile& file);
     // This start's command line (arguments[0] is the program): opens its audio files in order
     // (projects and the batch converter are not built yet). True when the splash window should
-    // show: unless a file was opened and "-runedit" given.
+    // show: only when no file was opened, which it would cover.
     bool EvRunArguments(const std::vector<std::string>& arguments);
     // Files arriving by a drop or from a second start: each is opened as from the recent list.
     void OpenFilesFromOutside(const std::vector<std::string>& paths);

@@ -24,6 +24,7 @@
 #include "views/LDBEdit.h"
 #include "views/LWaveWindow.h"
 #include "windows/LArtwork.h"
+#include "windows/LDialogLook.h"
 #include "windows/LTransportButtons.h"
 
 namespace sonetto {
@@ -119,6 +120,7 @@ LPlayerBaseDlg::LPlayerBaseDlg(QWidget* parent, LPlayerOwner& owner)
     RestartWave();
     ShowPosition(0);
     ShowTransportState();
+    LDialogLook(*this);
     qApp->installEventFilter(this);
 }
 

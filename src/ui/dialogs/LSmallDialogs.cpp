@@ -14,6 +14,7 @@
 
 #include "stream/LSampleFormat.h"
 #include "stream/LSoundTime.h"
+#include "windows/LDialogLook.h"
 #include "windows/LHelp.h"
 
 namespace sonetto {
@@ -77,6 +78,7 @@ LNewFileDlg::LNewFileDlg(QWidget* parent, int32_t sampleRate, int channels)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(MakeButtons(this, "edit.html#new-file"));
+    LDialogLook(*this);
 }
 
 void LNewFileDlg::accept() {
@@ -102,6 +104,7 @@ LNumberDlg::LNumberDlg(QWidget* parent, Kind kind, int32_t value)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(MakeButtons(this, silence ? "edit.html#insert-silence" : "edit.html#repeat"));
+    LDialogLook(*this);
 }
 
 void LNumberDlg::accept() {
@@ -120,6 +123,7 @@ LConvertSampleRateDlg::LConvertSampleRateDlg(QWidget* parent, int32_t sampleRate
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(MakeButtons(this, "edit.html#convert-rate"));
+    LDialogLook(*this);
 }
 
 void LConvertSampleRateDlg::accept() {
@@ -154,6 +158,7 @@ LSelectRegionDlg::LSelectRegionDlg(QWidget* parent, int32_t sampleRate, int32_t 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    LDialogLook(*this);
     for (QLineEdit* edit : {m_startEdit, m_endEdit})
         connect(edit, &QLineEdit::textChanged, this, [this] {
             Parse();

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "controller/LAudioFileFilters.h"
+#include "windows/LDialogLook.h"
 
 namespace sonetto {
 namespace {
@@ -144,6 +145,7 @@ LQtUserInterface::Answer LQtUserInterface::ShowMessage(std::string_view text,
     QMessageBox box(QtIcon(icon), caption.empty() ? QString("Sonetto") : Q(caption), Q(text),
                     QtButtons(buttons), m_owner);
     box.setObjectName("LMessageBox");
+    LDialogLook(box);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return Answer::Ok;

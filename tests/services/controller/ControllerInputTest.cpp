@@ -85,11 +85,16 @@ TEST_F(ControllerTest, MenuStateFollowsTheActiveDocument) {
     EXPECT_FALSE(dialog.IsCommandEnabled(1011)) << "a feature not built yet";
     EXPECT_FALSE(dialog.IsCommandEnabled(1004));
     EXPECT_FALSE(dialog.IsCommandEnabled(4242));
+    // The commands of a document are disabled without one: Save As, Convert Sample Rate, ...
+    for (int id : {1005, 1006, 1007, 2007, 2011, 2015, 2018, 2030})
+        EXPECT_FALSE(dialog.IsCommandEnabled(id)) << id;
     EXPECT_EQ(dialog.GetDisplayTexts().cursor, "");
     EXPECT_EQ(dialog.GetSampleRateStatusText(), "");
     EXPECT_EQ(dialog.GetCaption(), "Sonetto");
 
     LSEFile& file = Document(RampSamples(100));
+    for (int id : {1005, 1006, 1007, 2007, 2011, 2015, 2018, 2030})
+        EXPECT_TRUE(dialog.IsCommandEnabled(id)) << id;
     for (int id : {2002, 2003, 2006, 2009, 2010, 2014, 2021})
         EXPECT_FALSE(dialog.IsCommandEnabled(id)) << id;
     file.SetSelection(10, 20, 0);

@@ -102,6 +102,24 @@ TEST_F(DBControls, EditBarColours) {
         EXPECT_EQ(At(image, edit.PositionOf(db), y), QColor(128, 128, 128)) << db;
 }
 
+TEST_F(DBControls, MeterScaleMarksTheDecibelsAsFarAsTheyFit) {
+    LDBDisplay meter;
+    meter.SetScaleShown(true);
+    meter.resize(193, 30); // 4 pixels a dB
+    std::vector<int> shown;
+    for (const LDBDisplay::ScaleMark& mark : meter.ScaleMarks()) {
+        shown.push_back(mark.decibels);
+        EXPECT_EQ(mark.x, mark.decibels <= 0 ? LDBDisplay::GreenEnd(mark.decibels, 193)
+                                             : LDBDisplay::RedEnd(mark.decibels, 193));
+    }
+    EXPECT_EQ(shown, (std::vector<int>{-36, -24, -12, 0, 12}));
+    meter.resize(30, 30); // too narrow for all: fewer marks, never on top of each other
+    EXPECT_LT(meter.ScaleMarks().size(), 5u);
+    EXPECT_FALSE(meter.ScaleMarks().empty());
+    meter.SetScaleShown(false);
+    EXPECT_TRUE(meter.ScaleMarks().empty());
+}
+
 TEST_F(DBControls, MeterFillsByLevel) {
     constexpr int w = 97; // (w - 1) / 48 = 2 pixels a dB
     EXPECT_EQ(LDBDisplay::GreenEnd(-36, w), 0);

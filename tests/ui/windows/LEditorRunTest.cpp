@@ -1,5 +1,5 @@
 // The editor as a user starts it: a real X server (Xvfb), the real program, a second start that
-// hands its file over, and a screenshot that shows the windows were drawn.
+// hands its file over, and a screenshot that shows the document was drawn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,6 +102,9 @@ TEST_F(EditorRun, StartsUnderXvfbAndASecondStartHandsItsFileOver) {
 
     // The second start ends at once and the first one gets the file.
     const std::string song = home.File("song.wav");
+    ASSERT_EQ(RunProgram({"sox", "-V1", "-n", "-r", "8000", "-c", "1", "-b", "16", song, "synth",
+                          "1", "sine", "440", "vol", "0.8"}),
+              0);
     std::string output;
     EXPECT_EQ(RunProgram({"timeout", "20", SONETTO_EDITOR_PROGRAM, song}, &output), 0);
     EXPECT_EQ(output, "");
@@ -114,10 +117,16 @@ TEST_F(EditorRun, StartsUnderXvfbAndASecondStartHandsItsFileOver) {
     }
     EXPECT_NE(trace.find("main hand-over 1044 " + song), std::string::npos) << trace;
 
-    // The screen shows the splash picture's wave line in its green.
+    // The screen shows the document's waveform in its green (the drawing threads fill it in the
+    // background: look until it shows).
     const std::string shot = home.File("shot.png");
-    ASSERT_EQ(RunProgram({"import", "-display", x.Display(), "-window", "root", shot}), 0);
-    EXPECT_GT(CountColour(shot, 0x66, 0xff, 0x66), 100);
+    long drawn = 0;
+    for (int tries = 0; tries < 40 && drawn <= 5000; ++tries) {
+        usleep(250000);
+        ASSERT_EQ(RunProgram({"import", "-display", x.Display(), "-window", "root", shot}), 0);
+        drawn = CountColour(shot, 0x66, 0xff, 0x66);
+    }
+    EXPECT_GT(drawn, 5000);
 
     first.Signal(SIGTERM);
     first.Wait();

@@ -1,9 +1,11 @@
 #include "windows/LQtUserInterface.h"
 
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStringList>
 #include <QTreeView>
@@ -79,11 +81,17 @@ void WidenColumns(QFileDialog& dialog) {
     if (!list)
         return;
     const QFontMetrics metrics = list->fontMetrics();
+    // The list writes its dates in the locale's short form; the widest date of the year.
+    const QDateTime widest(QDate(2099, 12, 31), QTime(23, 59, 59));
+    const int date =
+        std::max(metrics.horizontalAdvance(QLocale().toString(widest, QLocale::ShortFormat)),
+                 metrics.horizontalAdvance(widest.toString("dd MMM yyyy HH:mm:ss")));
     QHeaderView* header = list->header();
-    header->resizeSection(0, 320);
-    header->resizeSection(1, metrics.horizontalAdvance("999.9 MiB") + 24);
-    header->resizeSection(2, metrics.horizontalAdvance("mpga File") + 24);
-    header->resizeSection(3, metrics.horizontalAdvance("31/12/2099 23:59") + 32);
+    header->resizeSection(0, 300);
+    header->resizeSection(1, metrics.horizontalAdvance("999.99 MiB") + 24);
+    header->resizeSection(2, metrics.horizontalAdvance("WAV audio") + 32);
+    header->resizeSection(3, date + 32);
+    header->setStretchLastSection(true);
 }
 
 // Runs a file dialog on a request; the chosen paths, or none on Cancel.

@@ -63,6 +63,17 @@ long CountColour(const std::string& png, uint8_t r, uint8_t g, uint8_t b) {
     return count;
 }
 
+// The first visible window whose title matches `pattern`, waited for (20 s at most); empty when
+// none appeared.
+std::string WaitForWindow(const std::string& pattern) {
+    std::string ids;
+    if (RunProgram(
+            {"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", pattern},
+            &ids) != 0)
+        return {};
+    return ids.substr(0, ids.find('\n'));
+}
+
 // A private X server, a fresh home for the settings, data and runtime folders, and the tools the
 // tests drive the editor with.
 class EditorRun : public ::testing::Test {
@@ -93,12 +104,7 @@ TEST_F(EditorRun, StartsUnderXvfbAndASecondStartHandsItsFileOver) {
 
     const std::string log = home.File("first.log");
     LRunningProgram first({"sh", "-c", "exec \"$0\" 2>\"$1\"", SONETTO_EDITOR_PROGRAM, log});
-    std::string windows;
-    ASSERT_EQ(RunProgram({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name",
-                          "^Sonetto"},
-                         &windows),
-              0)
-        << "the main window did not appear";
+    ASSERT_FALSE(WaitForWindow("^Sonetto").empty()) << "the main window did not appear";
 
     // The second start ends at once and the first one gets the file.
     const std::string song = home.File("song.wav");
@@ -196,12 +202,7 @@ TEST_F(EditorRun, AHandOverWhileABoxIsUpOpensOnceTheBoxCloses) {
     // the box to come.
     LRunningProgram editor(
         {"sh", "-c", "exec \"$0\" \"$1\" -runedit 2>\"$2\"", SONETTO_EDITOR_PROGRAM, first, log});
-    std::string id;
-    ASSERT_EQ(RunProgram({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name",
-                          "first\\.wav"},
-                         &id),
-              0);
-    id = id.substr(0, id.find('\n'));
+    ASSERT_FALSE(WaitForWindow("first\\.wav").empty());
     const std::string socketPath = home.File("run") + "/sonetto.socket";
 
     // A file that is not there: its open says so in a box and waits there for OK.
@@ -225,11 +226,7 @@ TEST_F(EditorRun, AHandOverWhileABoxIsUpOpensOnceTheBoxCloses) {
     EXPECT_EQ(RunProgram({"xdotool", "key", "Return"}), 0);
     EXPECT_TRUE(WaitForTrace(log, "main hand-over 1044 " + song)) << ReadText(log);
     // The document's window shows in the main title: the editor is alive and opened it.
-    std::string found;
-    EXPECT_EQ(RunProgram({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name",
-                          "song\\.wav"},
-                         &found),
-              0);
+    EXPECT_FALSE(WaitForWindow("song\\.wav").empty());
     // And it goes on serving: one more hand-over (of the document it has) arrives as usual.
     ASSERT_TRUE(SendAndHangUp(socketPath, first));
     EXPECT_TRUE(WaitForTrace(log, "main hand-over 1044 " + first)) << ReadText(log);
@@ -271,12 +268,8 @@ TEST_F(EditorRun, OpensSelectsCutsUndoesAndSavesAWaveFile) {
 
     // "-runedit" with a file: no splash over the window.
     LRunningProgram editor({SONETTO_EDITOR_PROGRAM, input, "-runedit"});
-    std::string id;
-    ASSERT_EQ(RunProgram({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name",
-                          "^Sonetto"},
-                         &id),
-              0);
-    id = id.substr(0, id.find('\n'));
+    const std::string id = WaitForWindow("^Sonetto");
+    ASSERT_FALSE(id.empty());
     // The drawing threads fill their columns in the background: look until the waveform shows.
     const std::string shot = home.File("opened.png");
     long drawn = 0;

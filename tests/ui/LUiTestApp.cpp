@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -53,6 +55,10 @@ void ChooseFile(QWidget* fileDialog, const QString& name) {
         return;
     }
     box->setText(name);
+    // As typing into the box does (when it has the focus): a file the dialog had selected in its
+    // list gives way to the name typed.
+    if (auto* list = dialog->findChild<QAbstractItemView*>("listView"))
+        list->selectionModel()->clearSelection();
     static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept(), which reads the box
 }
 

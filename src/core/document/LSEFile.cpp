@@ -48,26 +48,33 @@ void LSEFile::ShowCursor() {
     }
 }
 
-void LSEFile::RecordUndo(std::string_view name) {
-    m_undoIndex = (m_undoIndex + 1) % kUndoEntries;
-    LSEUndoEntry& entry = m_undo[m_undoIndex];
+const std::string& LSEFile::GetUndoName() const {
+    static const std::string kNone;
+    const LSEUndoEntry& entry = m_undo[m_undoIndex];
+    return entry.redo ? kNone : entry.name;
+}
+
+const std::string& LSEFile::GetRedoName() const {
+    static const std::string kNone;
+    const LSEUndoEntry& entry = m_undo[Next(m_undoIndex)];
+    return entry.redo ? entry.name : kNone;
+}
+
+LSEUndoEntry LSEFile::Capture(const std::string& name, bool redo) const {
+    LSEUndoEntry entry;
     entry.dirty = dirty;
-    entry.audio = audio; // releases the overwritten entry's segments
+    entry.audio = audio;
     entry.cursor = cursor;
     entry.selectionStart = selectionStart;
     entry.selectionEnd = selectionEnd;
     entry.viewStart = viewStart;
     entry.viewEnd = viewEnd;
-    entry.name.assign(name);
-    dirty = true;
+    entry.name = name;
+    entry.redo = redo;
+    return entry;
 }
 
-bool LSEFile::Undo() {
-    LSEUndoEntry& entry = m_undo[m_undoIndex];
-    if (entry.name.empty()) {
-        LTRACE("LSEFile::Undo() Undo called when not available");
-        return false;
-    }
+void LSEFile::Restore(LSEUndoEntry& entry) {
     dirty = entry.dirty;
     audio = std::move(entry.audio);
     entry.audio = LCutListAudio();
@@ -76,8 +83,50 @@ bool LSEFile::Undo() {
     selectionEnd = entry.selectionEnd;
     viewStart = entry.viewStart;
     viewEnd = entry.viewEnd;
-    entry.name.clear();
+}
+
+void LSEFile::RecordUndo(std::string_view name) {
+    m_undoIndex = Next(m_undoIndex);
+    // Releases the overwritten entry's segments (the oldest change, or one that was undone).
+    m_undo[m_undoIndex] = Capture(std::string(name), false);
+    // What was undone cannot come back after a new change.
+    for (uint32_t k = Next(m_undoIndex); k != m_undoIndex && m_undo[k].redo; k = Next(k))
+        m_undo[k] = LSEUndoEntry();
+    dirty = true;
+}
+
+bool LSEFile::Undo() {
+    LSEUndoEntry& entry = m_undo[m_undoIndex];
+    if (entry.name.empty() || entry.redo) {
+        LTRACE("LSEFile::Undo() Undo called when not available");
+        return false;
+    }
+    LSEUndoEntry after = Capture(entry.name, true);
+    Restore(entry);
+    entry = std::move(after);
     m_undoIndex = (m_undoIndex + kUndoEntries - 1) % kUndoEntries;
+    return true;
+}
+
+bool LSEFile::DropLastChange() {
+    LSEUndoEntry& entry = m_undo[m_undoIndex];
+    if (entry.name.empty() || entry.redo)
+        return false;
+    Restore(entry);
+    entry = LSEUndoEntry();
+    m_undoIndex = (m_undoIndex + kUndoEntries - 1) % kUndoEntries;
+    return true;
+}
+
+bool LSEFile::Redo() {
+    const uint32_t next = Next(m_undoIndex);
+    LSEUndoEntry& entry = m_undo[next];
+    if (!entry.redo)
+        return false;
+    LSEUndoEntry before = Capture(entry.name, false);
+    Restore(entry);
+    entry = std::move(before);
+    m_undoIndex = next;
     return true;
 }
 

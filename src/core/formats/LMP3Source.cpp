@@ -42,6 +42,49 @@ LMP3Source::LMP3Source(const std::string& fileName) : LSoundSourceBase(44100, 2,
     SetSampleRate(m_reference.SampleRate());
     SetChannels(m_reference.Channels());
     m_frame.resize(static_cast<size_t>(m_samplesPerFrame) * m_reference.Channels());
+    // The tag's numbers are used only with a frame count that holds, and only when they leave
+    // some of the stream: a damaged tag decodes as whole frames.
+    if (m_tagDelay >= 0 && m_vbrFrames > 0) {
+        const int64_t start = int64_t{m_tagDelay} + kDecoderDelay;
+        const int64_t end = std::min(m_length, m_length - m_tagPadding + kDecoderDelay);
+        if (start < end) {
+            m_trimStart = start;
+            m_signalEnd = end;
+            SeekStream(m_trimStart);
+        } else {
+            LTRACE("LMP3Source::LMP3Source encoder delay %d and padding %d ignored", m_tagDelay,
+                   m_tagPadding);
+        }
+    }
+}
+
+void LMP3Source::ReadEncoderTag(const uint8_t* body, int32_t size, int32_t xing) {
+    // Behind the "Xing" word: the flags, then the frame count, the byte count, the table of
+    // contents and the quality as the flags name them; the encoder tag follows.
+    const uint32_t flags = BigEndian32(body + xing + 4);
+    int32_t at = xing + 8;
+    if (flags & 1)
+        at += 4;
+    if (flags & 2)
+        at += 4;
+    if (flags & 4)
+        at += 100;
+    if (flags & 8)
+        at += 4;
+    if (at + 24 > size)
+        return;
+    const uint8_t* tag = body + at;
+    if (std::memcmp(tag, "LAME", 4) != 0 && std::memcmp(tag, "Lavf", 4) != 0 &&
+        std::memcmp(tag, "Lavc", 4) != 0)
+        return;
+    // Bytes 21 ... 23: the delay and the padding, 12 bits each.
+    m_tagDelay = (tag[21] << 4) | (tag[22] >> 4);
+    m_tagPadding = ((tag[22] & 0x0F) << 8) | tag[23];
+}
+
+int64_t LMP3Source::Length() const {
+    // A stream that ends early (a file cut short) ends the source there too.
+    return std::max<int64_t>(std::min(m_length, m_signalEnd) - m_trimStart, 0);
 }
 
 bool LMP3Source::DecodeInitialHeader() {
@@ -79,6 +122,7 @@ bool LMP3Source::DecodeInitialHeader() {
                 count = BigEndian32(body + sideEnd + 8);
             else
                 count = 0;
+            ReadEncoderTag(body, got, sideEnd);
         } else if (silent && got >= 32 + 18 && std::memcmp(body + 32, "VBRI", 4) == 0) {
             count = BigEndian32(body + 32 + 14);
         }
@@ -162,7 +206,7 @@ void LMP3Source::Read(LSample* buffer, int32_t frames) {
     const int channels = GetChannels();
     const int64_t start = m_position;
     m_position += frames;
-    if (!IsOk() || start > m_length) {
+    if (!IsOk() || start > Length()) {
         std::fill_n(buffer, static_cast<int64_t>(frames) * channels, 0);
         return;
     }
@@ -173,6 +217,13 @@ void LMP3Source::Read(LSample* buffer, int32_t frames) {
         std::fill_n(out, lead * channels, 0);
         out += lead * channels;
         wanted -= lead;
+    }
+    // The encoder's padding is not served: what lies past a trimmed end is silence.
+    int64_t after = 0;
+    if (m_signalEnd != INT64_MAX) {
+        const int64_t left = std::max<int64_t>(Length() - std::max<int64_t>(start, 0), 0);
+        after = std::max<int64_t>(wanted - left, 0);
+        wanted -= after;
     }
     while (wanted > 0) {
         if (m_frameNext < m_frameHeld) {
@@ -201,7 +252,7 @@ void LMP3Source::Read(LSample* buffer, int32_t frames) {
             m_frameHeld = m_samplesPerFrame;
         }
     }
-    std::fill_n(out, wanted * channels, 0);
+    std::fill_n(out, (wanted + after) * channels, 0);
 }
 
 int32_t LMP3Source::GetPositionSample() {
@@ -209,14 +260,18 @@ int32_t LMP3Source::GetPositionSample() {
 }
 
 int32_t LMP3Source::GetEndSample() {
-    return static_cast<int32_t>(m_length);
+    return static_cast<int32_t>(Length());
 }
 
 void LMP3Source::Seek(int32_t frame) {
     m_position = frame;
     if (!IsOk())
         return;
-    const int64_t p = std::clamp<int64_t>(frame, 0, m_length);
+    SeekStream(std::clamp<int64_t>(frame, 0, Length()) + m_trimStart);
+}
+
+void LMP3Source::SeekStream(int64_t p) {
+    p = std::clamp<int64_t>(p, 0, m_length);
     const int64_t n = p / m_samplesPerFrame;
     const int32_t offset = static_cast<int32_t>(p % m_samplesPerFrame);
     const int64_t warmUp = std::min<int64_t>(kWarmUpFrames, n);

@@ -7,6 +7,13 @@
 // frames and re-estimated after every frame, and it becomes exact when the end is met. Seeking
 // lands on the frame the average frame size predicts and decodes a few frames before it to
 // rebuild the decoder's state.
+//
+// Gapless: when the "Xing"/"Info" frame carries an encoder tag (LAME's, or FFmpeg's in the same
+// form, "Lavf"/"Lavc") with the encoder's delay and padding, and its frame count is believed, the
+// source is the encoded signal itself: the delay and the decoder's own delay of 529 samples are
+// left out at the start, the padding at the end, as mpg123 and ffmpeg do. Frame 0 of the source is
+// then the first frame of the signal, and its length, reads and seeks all count from there. Files
+// without such a tag decode as whole frames.
 
 #include <cstdint>
 #include <string>
@@ -35,12 +42,26 @@ public:
     int32_t GetSamplesPerFrame() const { return m_samplesPerFrame; }
     // Where the first audio frame starts in the file (after a leading tag or the VBR header frame).
     int64_t GetAudioStart() const { return m_audioStart; }
+    // The decoded frames left out at the start (the encoder's and the decoder's delay); 0 without
+    // an encoder tag.
+    int64_t GetTrimStart() const { return m_trimStart; }
+
+    // The decoder's own delay: the first output sample of the signal is this far into the
+    // decoded stream (behind the encoder's delay).
+    static constexpr int32_t kDecoderDelay = 529;
 
 private:
     static constexpr int kWarmUpFrames = 4;
     static constexpr int kHeaderTries = 11;
 
     bool DecodeInitialHeader();
+    // The encoder tag behind a "Xing"/"Info" header that starts at `xing` in the first frame's
+    // body of `size` bytes: takes its delay and padding.
+    void ReadEncoderTag(const uint8_t* body, int32_t size, int32_t xing);
+    // Moves the stream (decoded frames, trim included) to frame p.
+    void SeekStream(int64_t p);
+    // The source's length: the stream's, less what is trimmed.
+    int64_t Length() const;
     // Finds the next frame of the stream (skipping frames of another format); false at the end.
     bool DecodeHeader(MP3Header& header);
     // Decodes the next frame into `out`. Frames whose reservoir data is missing are skipped, or,
@@ -58,7 +79,12 @@ private:
     int32_t m_samplesPerFrame = 1152;
 
     int64_t m_position = 0;  // frames delivered (may be negative or past the length)
-    int64_t m_length = 0;    // an estimate until the end is met, unless a VBR count gives it
+    int64_t m_length = 0;    // of the stream; an estimate until the end is met, unless a VBR
+                             // count gives it
+    int64_t m_trimStart = 0; // stream frames before the source's frame 0
+    int64_t m_signalEnd = INT64_MAX; // the stream position of the signal's end, when trimmed
+    int32_t m_tagDelay = -1;         // the encoder tag's delay and padding; -1 without a tag
+    int32_t m_tagPadding = 0;
     int64_t m_streamPos = 0; // the stream position decoding has reached
     bool m_ended = false;
     bool m_confirmNext = true; // the next header search starts at an arbitrary byte

@@ -23,8 +23,9 @@ struct LRunArguments {
     bool install = false;
     bool runEdit = false;
 
-    // The splash window shows unless a file was opened and "-runedit" was given.
-    bool ShowSplash(bool fileOpened) const { return !(fileOpened && runEdit); }
+    // The splash window shows only when no file was opened: it would cover the document the
+    // user asked for (with "-runedit" or without).
+    bool ShowSplash(bool fileOpened) const { return !fileOpened; }
 };
 
 // `arguments[0]` is the program, as in main's argument vector.

@@ -15,6 +15,8 @@ namespace sonetto::keys {
 namespace Settings {
 inline constexpr std::string_view kSection = "Settings";
 inline constexpr LSettingFlag kAddToWEContext{kSection, "AddToWEContext", true};
+// The file windows' amplitude scale: in dB below full scale, else in percent of it.
+inline constexpr LSettingFlag kAmplitudeScaleDecibels{kSection, "AmplitudeScaleDecibels", false};
 inline constexpr LSettingFlag kAutoGap{kSection, "AutoGap", true};
 inline constexpr LSettingInteger kAutoGapTime{kSection, "AutoGapTime", 300};
 inline constexpr LSettingFlag kAutoPlaybackAfterEffects{kSection, "AutoPlaybackAfterEffects", true};

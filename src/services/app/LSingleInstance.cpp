@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QVariant>
 
 #include <cerrno>
@@ -222,20 +223,26 @@ void LSingleInstance::Accept() {
 }
 
 void LSingleInstance::Read(QLocalSocket* socket) {
-    QByteArray buffer = socket->property("sonettoPending").toByteArray();
-    buffer.append(socket->readAll());
+    // Nothing here runs an event loop, but the socket is guarded all the same: it belongs to the
+    // peer's lifetime, not to ours.
+    const QPointer<QLocalSocket> guard(socket);
+    if (!guard)
+        return;
+    QByteArray buffer = guard->property("sonettoPending").toByteArray();
+    buffer.append(guard->readAll());
+    bool queued = false;
     while (buffer.size() >= 8) {
         const uint32_t message = GetU32(buffer.constData());
         const uint32_t length = GetU32(buffer.constData() + 4);
         if (length > kMaxHandOverPathBytes) {
             LTRACE("LSingleInstance::Read hand-over too long, connection dropped");
             buffer.clear();
-            socket->setProperty("sonettoPending", buffer);
-            socket->abort();
+            guard->setProperty("sonettoPending", buffer);
+            guard->abort();
             return;
         }
         if (buffer.size() < qsizetype(8 + length))
-            break;
+            break; // the rest of this message is still on its way
         std::string path(buffer.constData() + 8, length);
         buffer.remove(0, qsizetype(8 + length));
         const bool known = message == kHandOverOpenFile || message == kHandOverBatchFile;
@@ -243,10 +250,30 @@ void LSingleInstance::Read(QLocalSocket* socket) {
             LTRACE("LSingleInstance::Read ignored hand-over %u", message);
             continue;
         }
-        if (m_onHandOver)
-            m_onHandOver(message, path);
+        LTRACE("LSingleInstance::Read hand-over %u queued: %s", message, path.c_str());
+        m_queue.push_back({message, std::move(path)});
+        queued = true;
     }
-    socket->setProperty("sonettoPending", buffer);
+    if (guard)
+        guard->setProperty("sonettoPending", buffer);
+    // Handed on from the event loop, after this notice has returned; the server outlives the call
+    // or, when it goes first, takes the call with it.
+    if (queued)
+        QMetaObject::invokeMethod(
+            m_server.get(), [this] { Deliver(); }, Qt::QueuedConnection);
+}
+
+void LSingleInstance::Deliver() {
+    if (m_delivering)
+        return;
+    m_delivering = true;
+    while (!m_queue.empty()) {
+        const HandOver handOver = std::move(m_queue.front());
+        m_queue.pop_front();
+        if (m_onHandOver)
+            m_onHandOver(handOver.message, handOver.path);
+    }
+    m_delivering = false;
 }
 
 } // namespace sonetto

@@ -17,8 +17,15 @@
 // numbers, then the path in UTF-8. Paths are made absolute by the sender, since the running
 // instance has another working folder. A message with another number, an empty path or a path
 // longer than kMaxHandOverPathBytes is ignored.
+//
+// A hand-over is acted on only once its whole message has arrived, and never inside the socket's
+// own notices: opening a file runs nested event loops (message boxes, progress windows), in which
+// the peer may disconnect and its socket go away. Hand-overs are queued and handed on one at a time
+// from the event loop; one that arrives while another is being handled (in a box of its open) waits
+// until that one is done.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -86,6 +93,8 @@ public:
 private:
     void Accept();
     void Read(QLocalSocket* socket);
+    // Hands the queued hand-overs on, unless a delivery is already under way further up.
+    void Deliver();
 
     std::string m_name;
     std::string m_folder;
@@ -93,6 +102,8 @@ private:
     std::unique_ptr<QLocalServer> m_server;
     std::function<void()> m_onActivate;
     std::function<void(uint32_t, const std::string&)> m_onHandOver;
+    std::deque<HandOver> m_queue;
+    bool m_delivering = false;
 };
 
 } // namespace sonetto

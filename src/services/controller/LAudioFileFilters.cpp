@@ -38,13 +38,21 @@ const std::vector<LFileFilter>& OpenAudioFileFilters() {
 const std::vector<LFileFilter>& SaveAudioFileFilters() {
     static const std::vector<LFileFilter> filters = {
         {"Wave (*.wav)", "*.wav"},       {"MPEG Layer-3 (*.mp3)", "*.mp3"},
-        {"Ogg Vorbis (*.ogg)", "*.ogg"}, {"Apple AIFF(*.aif, *.aiff)", "*.aif;*.aiff"},
+        {"Ogg Vorbis (*.ogg)", "*.ogg"}, {"Apple AIFF (*.aif, *.aiff)", "*.aif;*.aiff"},
         {"Sun AU (*.au)", "*.au"},       {"FLAC (*.flac)", "*.flac"},
         {"AAC (*.aac)", "*.aac"},        {"MPEG-4 Audio (*.m4a)", "*.m4a"},
         {"GSM (*.gsm)", "*.gsm"},        {"Dialogic Vox (*.vox)", "*.vox"},
         {"Raw Audio (*.raw)", "*.raw"},
     };
     return filters;
+}
+
+std::string FilterExtension(const LFileFilter& filter) {
+    const std::string first = filter.pattern.substr(0, filter.pattern.find(';'));
+    const size_t dot = first.rfind('.');
+    if (dot == std::string::npos || first.find_first_of("*?", dot) != std::string::npos)
+        return {};
+    return first.substr(dot);
 }
 
 } // namespace sonetto

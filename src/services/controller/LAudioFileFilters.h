@@ -13,5 +13,8 @@ const std::vector<LFileFilter>& OpenAudioFileFilters();
 const LFileFilter& AudioFilesFilter();
 // The file types of the Save As dialog, in order.
 const std::vector<LFileFilter>& SaveAudioFileFilters();
+// The extension a filter's files get: its first pattern's (".aif" for "*.aif;*.aiff"); empty for
+// a pattern without one.
+std::string FilterExtension(const LFileFilter& filter);
 
 } // namespace sonetto

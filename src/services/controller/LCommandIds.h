@@ -58,6 +58,8 @@ inline constexpr int kSplit = 2029;
 inline constexpr int kMarkFirst = 2030;
 inline constexpr int kMarkSecond = 2031;
 inline constexpr int kRecallMark = 2032;
+// Redo has no number of the program's own history; 2033 is the next free one of the Edit menu.
+inline constexpr int kRedo = 2033;
 
 // Control menu
 inline constexpr int kRecord = 3001;

@@ -22,6 +22,7 @@ enum class LCommandNeeds : uint8_t {
     Nothing,           // always
     Selection,         // an active document with a selection (start < end)
     Undo,              // an active document with an undo entry
+    Redo,              // an active document with an undone change to bring back
     Clipboard,         // an internal clipboard at least 1 ms long
     Dirty,             // an active document with unsaved changes (Save)
     Stereo,            // an active document with two channels (the L / R display mode)

@@ -56,14 +56,20 @@ constexpr std::array kBindings = {
     LKeyBinding{Ctrl('T'), A::Command, cmd::kTrim},
     LKeyBinding{Ctrl('V'), A::Command, cmd::kPaste},
     LKeyBinding{Ctrl('X'), A::Command, cmd::kCut},
+    LKeyBinding{Ctrl('Y'), A::Command, cmd::kRedo},
     LKeyBinding{Ctrl('Z'), A::Command, cmd::kUndo},
     LKeyBinding{kKeyCtrl | vk::kAdd, A::Command, cmd::kZoomIn},
     LKeyBinding{kKeyCtrl | vk::kSubtract, A::Command, cmd::kZoomOut},
+    // The same on the main keys, where plus is the shifted "=" (laptops have no numeric pad).
+    LKeyBinding{kKeyCtrl | vk::kOemPlus, A::Command, cmd::kZoomIn},
+    LKeyBinding{kKeyCtrl | kKeyShift | vk::kOemPlus, A::Command, cmd::kZoomIn},
+    LKeyBinding{kKeyCtrl | vk::kOemMinus, A::Command, cmd::kZoomOut},
     LKeyBinding{CtrlShift('B'), A::Command, cmd::kBookmarkList},
     LKeyBinding{CtrlShift('F'), A::Command, cmd::kZoomFull},
     LKeyBinding{CtrlShift('R'), A::Command, cmd::kRegionList},
     LKeyBinding{CtrlShift('S'), A::Command, cmd::kZoomToSelection},
     LKeyBinding{CtrlShift('V'), A::Command, cmd::kZoomVertical},
+    LKeyBinding{CtrlShift('Z'), A::Command, cmd::kRedo},
 };
 
 } // namespace

@@ -26,6 +26,8 @@ inline constexpr uint32_t kRight = 0x27;
 inline constexpr uint32_t kDelete = 0x2E;
 inline constexpr uint32_t kAdd = 0x6B;      // the numeric pad's plus
 inline constexpr uint32_t kSubtract = 0x6D; // the numeric pad's minus
+inline constexpr uint32_t kOemPlus = 0xBB;  // the main keys' "=" and "+"
+inline constexpr uint32_t kOemMinus = 0xBD; // the main keys' "-" and "_"
 inline constexpr uint32_t kF1 = 0x70;
 inline constexpr uint32_t kF5 = 0x74;
 inline constexpr uint32_t kF7 = 0x76;

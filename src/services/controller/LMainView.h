@@ -37,7 +37,9 @@ public:
     virtual ~LMainView() = default;
 
     virtual void Refresh(unsigned what) { (void)what; }
-    // Status bar part 0 (the highlighted menu item's description, or a message).
+    // Status bar part 0: a standing message (such as "No sound device: playback is off"). It stays
+    // until replaced; the highlighted menu item's description shows over it for a while, and the
+    // information lines are not cycled meanwhile. An empty text removes it.
     virtual void SetStatusText(std::string_view text) { (void)text; }
 
     // Makes the child window of a new document; its caption is the document's display name.
@@ -76,7 +78,8 @@ public:
     virtual void CloseMainWindow() {}
 
     // The transport: while the player plays, the Play button shows "PlayActiveBitmap" and the
-    // Stop button "StopBitmap"; once it has stopped, "PlayBitmap" and "StopActiveBitmap".
+    // Stop button "StopActiveBitmap"; once it has stopped, "PlayBitmap" and "StopBitmap" (Stop at
+    // rest, not pressed).
     virtual void ShowPlayerActive(bool playing) { (void)playing; }
     // The level meter shows these levels (one channel at -127 when nothing plays).
     virtual void ShowLevels(const LSoundLevels& levels) { (void)levels; }

@@ -19,6 +19,9 @@ public:
     virtual void Stop() {}
     // CmPlay(false): plays the active document from its cursor (or its selection).
     virtual void Play() {}
+    // The playback that follows an edit or an open by itself: as Play, except that a transport
+    // without a working sound device stays quiet (no box, no wait on the device).
+    virtual void PlayAutomatically() { Play(); }
     // Moves the open player to a frame of the active document.
     virtual void Seek(int32_t frame) { (void)frame; }
 

@@ -50,6 +50,31 @@ void LTransport::PlaceCursor(LSEFile& file, int32_t frame) {
 }
 
 void LTransport::CmPlay(bool keepPosition) {
+    StartPlaying(keepPosition, false);
+}
+
+void LTransport::PlayAutomatically() {
+    // Not even tried: a missing device may take its time to say so, and editing never waits.
+    if (!m_playbackOff)
+        StartPlaying(false, true);
+}
+
+void LTransport::DeviceFailed(bool automatic) {
+    if (!m_playbackOff) {
+        m_playbackOff = true;
+        m_view.SetStatusText(kPlaybackOffStatus);
+    }
+    if (automatic && m_deviceReported)
+        return;
+    m_deviceReported = true;
+    std::string text = kPlayerDeviceMessage;
+    const std::string& why = m_player.GetStartError();
+    if (!why.empty())
+        text += "\nSound device " + why;
+    m_ui.ShowMessage(text, "Sonetto", LMessageIcon::Information, LMessageButtons::Ok);
+}
+
+void LTransport::StartPlaying(bool keepPosition, bool automatic) {
     LSEFile* file = m_owner.GetActiveFile();
     if (!file)
         return;
@@ -80,9 +105,12 @@ void LTransport::CmPlay(bool keepPosition) {
         source = scan.OpenSource(source);
     }
     UseDeviceSetting();
-    if (!m_player.Start(source))
-        m_ui.ShowMessage(kPlayerDeviceMessage, "Sonetto", LMessageIcon::Information,
-                         LMessageButtons::Ok);
+    if (!m_player.Start(source)) {
+        DeviceFailed(automatic);
+    } else if (m_playbackOff) {
+        m_playbackOff = false;
+        m_view.SetStatusText("");
+    }
     m_repeat = m_speed == 8;
 }
 

@@ -47,6 +47,8 @@ struct LFileDialogRequest {
     int filterIndex = 1;      // 1-based; a save dialog reports the chosen one here
     bool multiSelect = false; // open dialogs: several files may be chosen
     bool mustExist = false;   // open dialogs: only existing files
+    std::string fileName;     // the name it starts with; a save dialog gives it the chosen
+                              // type's extension when the type changes
 };
 
 // The named dialogs and their values (the record type names the dialog).

@@ -44,7 +44,7 @@ void MainDialog::PlayerStop() {
 
 void MainDialog::PlayerPlay() {
     if (m_active)
-        m_player->Play();
+        m_player->PlayAutomatically();
 }
 
 bool MainDialog::IsPlayerOpen() const {

@@ -40,11 +40,12 @@ class LFileAssociations;
 struct LEffect;
 struct LEfRange;
 
-// The texts of the main window's time displays (empty with no document).
+// The texts of the main window's time displays (empty with no document), all in the
+// milliseconds form ("0:01:30.250").
 struct LDisplayTexts {
-    std::string selectionStart;  // control 106, standard form
+    std::string selectionStart;  // control 106
     std::string selectionEnd;    // control 107
-    std::string selectionLength; // control 108, milliseconds form
+    std::string selectionLength; // control 108
     std::string cursor;          // control 109
     std::string fileLength;      // control 130
 };
@@ -52,7 +53,7 @@ struct LDisplayTexts {
 // One recent-file item of the File menu, newest first.
 struct LRecentMenuItem {
     int id;            // 1050 + position
-    std::string label; // "&1.path", a long path shortened
+    std::string label; // "&1. name\tfolder", a long folder shortened
     int slot;          // 1 ... 11 in the settings section "Recent"
     std::string path;
 };
@@ -101,6 +102,8 @@ public:
     void CmSave(bool showOptions);
     void CmSaveAs();
     void CmUndo();
+    // Puts back what the last undo took away ("Redo %s"); a new change clears what can be redone.
+    void CmRedo();
     void CmCut();
     void CmCopy();
     void CmPaste(bool fromSystemClipboard);
@@ -283,7 +286,7 @@ public:
     bool EvFileWindowClose(LSEFile& file);
     // This start's command line (arguments[0] is the program): opens its audio files in order
     // (projects and the batch converter are not built yet). True when the splash window should
-    // show: unless a file was opened and "-runedit" given.
+    // show: only when no file was opened, which it would cover.
     bool EvRunArguments(const std::vector<std::string>& arguments);
     // Files arriving by a drop or from a second start: each is opened as from the recent list.
     void OpenFilesFromOutside(const std::vector<std::string>& paths);
@@ -308,7 +311,8 @@ public:
 
     // --- the player seam ---
     void PlayerStop();
-    // Plays the active document from its cursor.
+    // Plays the active document from its cursor, as the playback after an edit or an open does
+    // (LPlayerControl::PlayAutomatically).
     void PlayerPlay();
     bool IsPlayerOpen() const;
     bool IsPlayerCued() const { return m_player->IsCued(); }
@@ -355,8 +359,11 @@ private:
     // The lifecycle of a change that shows the whole document afterwards with the cursor at 0
     // (the trims).
     void ChangeWholeFile(std::string_view name, const std::function<void(LSEFile&)>& change);
-    // Restores the active document's newest undo entry and refreshes what shows it.
+    // Restores the active document's newest undo entry after a change that did not complete (so
+    // there is nothing to redo), and refreshes what shows it.
     void RestoreLastChange();
+    // Refreshes the Undo and Redo items, Save and the views after an undo or redo.
+    void ShowRestoredState();
     // The active document with its selection limited to it, when the selection is not empty
     // (Cut and Copy).
     LSEFile* ClampedSelectionFile();

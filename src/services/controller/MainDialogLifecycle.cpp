@@ -31,12 +31,25 @@ void MainDialog::CmUndo() {
     if (!m_active)
         return;
     PlayerStop();
-    RestoreLastChange();
+    if (m_active->Undo())
+        ShowRestoredState();
+}
+
+void MainDialog::CmRedo() {
+    if (!m_active)
+        return;
+    PlayerStop();
+    if (m_active->Redo())
+        ShowRestoredState();
 }
 
 void MainDialog::RestoreLastChange() {
-    if (!m_active || !m_active->Undo())
-        return;
+    // The change did not complete: there is nothing to redo.
+    if (m_active && m_active->DropLastChange())
+        ShowRestoredState();
+}
+
+void MainDialog::ShowRestoredState() {
     UpdateUndoMenuItem();
     DirtyApply();
     RefreshActive();

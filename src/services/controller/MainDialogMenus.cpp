@@ -33,6 +33,8 @@ bool MainDialog::IsCommandEnabled(int id) const {
         return file && file->HasSelection();
     case LCommandNeeds::Undo:
         return file && file->CanUndo();
+    case LCommandNeeds::Redo:
+        return file && file->CanRedo();
     case LCommandNeeds::Clipboard:
         return TimeOf(m_clipboard.GetEndSample(), m_clipboard.GetSampleRate()).GetMilliseconds() >=
                1;
@@ -92,6 +94,8 @@ std::string MainDialog::GetMenuText(int id) const {
     std::string text(command->menuText);
     if (id == cmd::kUndo && m_active)
         text = "Undo " + m_active->GetUndoName();
+    if (id == cmd::kRedo && m_active)
+        text = "Redo " + m_active->GetRedoName();
     if (!command->keyText.empty())
         text += "\t" + std::string(command->keyText);
     return text;
@@ -102,10 +106,11 @@ LDisplayTexts MainDialog::GetDisplayTexts() const {
     if (!file)
         return {};
     const int32_t rate = file->audio.GetSampleRate();
-    return {
-        TimeOf(file->selectionStart, rate).GetText(), TimeOf(file->selectionEnd, rate).GetText(),
-        TimeOf(file->selectionEnd - file->selectionStart, rate).GetTextMilliseconds(),
-        TimeOf(file->cursor, rate).GetText(), TimeOf(file->audio.GetEndSample(), rate).GetText()};
+    // One form for all five, exact to the millisecond, so that they add up as they read.
+    const auto text = [rate](int32_t frames) { return TimeOf(frames, rate).GetTextMilliseconds(); };
+    return {text(file->selectionStart), text(file->selectionEnd),
+            text(file->selectionEnd - file->selectionStart), text(file->cursor),
+            text(file->audio.GetEndSample())};
 }
 
 std::string MainDialog::GetCaption() const {

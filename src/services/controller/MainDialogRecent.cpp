@@ -41,19 +41,40 @@ void WriteSlot(int slot, const std::string* path, int64_t date) {
                       std::to_string(date));
 }
 
-// A path of 25 characters or more is shown as its first three characters, three dots, a
-// separator and the file name. A "&" of the path is doubled, so that the menu shows it rather
-// than taking it for the mark of the item's key.
-std::string MenuPath(const std::string& path) {
-    const std::string shown =
-        path.size() < 25 ? path : path.substr(0, 3) + ".../" + std::string(LPathFileName(path));
+// A "&" is doubled, so that the menu shows it rather than taking it for the mark of the item's
+// key.
+std::string Escaped(std::string_view text) {
     std::string escaped;
-    for (const char c : shown) {
+    for (const char c : text) {
         if (c == '&')
             escaped += '&';
         escaped += c;
     }
     return escaped;
+}
+
+// The folder of a recent file as its item shows it: whole up to 40 characters, else its last
+// folders behind ".../" (at least the last one).
+std::string ShownFolder(std::string_view folder) {
+    constexpr size_t kWidest = 40;
+    if (folder.size() <= kWidest)
+        return std::string(folder);
+    size_t from = folder.rfind('/'); // where the last folder's name starts
+    while (from != std::string_view::npos && from > 0) {
+        const size_t before = folder.rfind('/', from - 1);
+        if (before == std::string_view::npos || 3 + folder.size() - before > kWidest)
+            break;
+        from = before;
+    }
+    return from == std::string_view::npos ? std::string(folder)
+                                          : "..." + std::string(folder.substr(from));
+}
+
+// "&1. song.wav", then the folder after a tab, which the menu shows in the column of the keys:
+// the name is read first, and the folder tells files of the same name apart.
+std::string RecentLabel(size_t position, const std::string& path) {
+    return "&" + std::to_string(position) + ". " + Escaped(LPathFileName(path)) + "\t" +
+           Escaped(ShownFolder(LPathFolder(path)));
 }
 
 } // namespace
@@ -103,8 +124,7 @@ std::vector<LRecentMenuItem> MainDialog::GetRecentMenuItems() const {
                      [](const Held& a, const Held& b) { return a.date > b.date; });
     std::vector<LRecentMenuItem> items;
     for (size_t i = 0; i < held.size(); ++i)
-        items.push_back({cmd::kRecentFirst + int(i),
-                         "&" + std::to_string(i + 1) + "." + MenuPath(held[i].path), held[i].slot,
+        items.push_back({cmd::kRecentFirst + int(i), RecentLabel(i + 1, held[i].path), held[i].slot,
                          held[i].path});
     return items;
 }

@@ -2,6 +2,8 @@
 // (LSESaveToSink), which asks for the format's options first when told to.
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "app/LSettingKeys.h"
 #include "base/LPath.h"
 #include "controller/LAudioFileFilters.h"
@@ -15,6 +17,11 @@ namespace {
 bool FileExists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
+}
+
+// A name without its extension ("song.wav" gives "song").
+std::string WithoutExtension(std::string_view name) {
+    return std::string(name.substr(0, name.size() - LPathExtension(name).size()));
 }
 } // namespace
 
@@ -58,15 +65,25 @@ bool MainDialog::SaveDocument(LSEFile& file, bool showOptions) {
 bool MainDialog::SaveDocumentAs(LSEFile& file) {
     PlayerStop();
     std::string chosen;
+    // The dialog starts in the document's folder with its name, in the type last chosen; a
+    // document never saved starts in the folder of the last Save As.
+    std::string folder = file.path.empty() ? SettingsRead(keys::Settings::kSaveAsDir)
+                                           : std::string(LPathFolder(file.path));
+    std::string name = WithoutExtension(file.GetDisplayName());
     for (;;) {
         LFileDialogRequest request;
         request.title = "Save Audio File As";
-        request.folder = SettingsRead(keys::Settings::kSaveAsDir);
+        request.folder = folder;
         request.defaultExtension = "mp3";
         request.filters = SaveAudioFileFilters();
         request.filterIndex = SettingsRead(keys::Settings::kSaveAsFormat);
+        const size_t type =
+            size_t(std::clamp<int>(request.filterIndex, 1, int(request.filters.size())));
+        request.fileName = name + FilterExtension(request.filters[type - 1]);
         if (!m_ui.AskSaveFile(request, chosen))
             return false;
+        folder = LPathFolder(chosen);
+        name = WithoutExtension(LPathFileName(chosen));
         SettingsWrite(keys::Settings::kSaveAsDir, LPathFolder(chosen));
         SettingsWrite(keys::Settings::kSaveAsFormat, request.filterIndex);
         if (!FileExists(chosen))

@@ -71,8 +71,11 @@ int32_t LSoundPlayer::Milliseconds(int32_t frame) const {
 
 bool LSoundPlayer::Start(LSoundSource source) {
     Stop();
-    if (!source->IsOk())
+    m_startError.clear();
+    if (!source->IsOk()) {
+        m_startError = "the sound cannot be read";
         return false;
+    }
     // Sources that may go beyond 16-bit full scale (documents, decoders) are limited first, so
     // that their loud passages are turned down rather than clipped.
     LSPPeakLimit limit(FullScale);
@@ -83,7 +86,8 @@ bool LSoundPlayer::Start(LSoundSource source) {
     if (m_waveOut.Open(m_device - 1, rate, m_channels, &m_callback) != LWaveResult::kOk &&
         m_waveOut.Open(m_device - 1, rate, m_channels, &m_callback, kWaveMapped) !=
             LWaveResult::kOk) {
-        LTRACE("LSoundPlayer::Start unable to open device %d", m_device);
+        m_startError = m_waveOut.OpenError();
+        LTRACE("LSoundPlayer::Start unable to open device %d: %s", m_device, m_startError.c_str());
         m_source.Reset();
         return false;
     }

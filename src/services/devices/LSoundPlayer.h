@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "app/LThread.h"
@@ -48,6 +49,8 @@ public:
     // peak limiter. False, with the player closed, when the source is not usable or the device
     // cannot be opened.
     bool Start(LSoundSource source);
+    // Why the last Start failed (the device and ALSA's reason); empty after one that succeeded.
+    const std::string& GetStartError() const { return m_startError; }
     // Closes the device and releases the source. Nothing happens when closed.
     void Stop();
     // Loops a cue buffer at the current position. Nothing happens when closed or already cued.
@@ -111,6 +114,7 @@ private:
     LSoundPlayerNotify* m_notify = &m_emptyNotify;
     uint32_t m_cookie = 0;
     int32_t m_device = 0;
+    std::string m_startError;
 
     LWakeSignal m_callback;   // set by the device as buffers come back
     LWakeSignal m_bufferFree; // set by the done handler when it has recycled a buffer

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -16,6 +17,7 @@
 #include "formats/LEncoderForms.h"
 #include "formats/LRawSettings.h"
 #include "formats/LWaveFileFormat.h"
+#include "windows/LDialogLook.h"
 
 namespace sonetto {
 namespace {
@@ -42,9 +44,14 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->addLayout(form);
         layout->addWidget(buttons);
+        LDialogLook(*this);
+        // Enter means OK wherever the focus is; no other button takes it over.
+        buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+        buttons->button(QDialogButtonBox::Cancel)->setAutoDefault(false);
     }
     void AddRestore(std::function<void()> restore) {
         QPushButton* button = buttons->addButton("Restore Defaults", QDialogButtonBox::ResetRole);
+        button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, std::move(restore));
     }
     void accept() override {
@@ -55,6 +62,8 @@ public:
         auto* box = new QComboBox(this);
         box->addItems(items);
         box->setEditable(editable);
+        // Enter in a typed box means OK, not a new item of the list.
+        box->setInsertPolicy(QComboBox::NoInsert);
         form->addRow(label, box);
         return box;
     }
@@ -94,21 +103,85 @@ bool SameFormat(const LWaveFormat& a, const LWaveFormat& b) {
 
 bool RunFormatDialog(QWidget* owner, LWaveFormatValues& values) {
     FormDialog dialog(owner, LWaveFileFormat::kChooserTitle, "WaveFormatDlg");
-    auto* list = new QListWidget(&dialog);
-    list->setObjectName("FormatList");
     const std::vector<LWaveFormatChoice> choices =
         LWaveFileFormat::ChooserFormats(values.sampleRate);
+    // The list is long (every codec at every rate, bits and channels): it can be narrowed down
+    // by any of them.
+    QStringList codecNames{"All"}, rateNames{"All"}, bitNames{"All"};
+    for (const LWaveFormatChoice& choice : choices) {
+        const QString codec = Q(choice.formatName);
+        const QString rate = QString::number(choice.format.samplesPerSec);
+        const QString bits = QString::number(choice.format.bitsPerSample);
+        if (!codecNames.contains(codec))
+            codecNames << codec;
+        if (!rateNames.contains(rate))
+            rateNames << rate;
+        if (choice.format.bitsPerSample > 0 && !bitNames.contains(bits))
+            bitNames << bits;
+    }
+    QComboBox* codecs = dialog.Combo("Codec:", codecNames);
+    QComboBox* rates = dialog.Combo("Sample Rate:", rateNames);
+    QComboBox* bits = dialog.Combo("Bits:", bitNames);
+    QComboBox* channels = dialog.Combo("Channels:", {"All", "Mono", "Stereo"});
+    for (QComboBox* box : {codecs, rates, bits, channels})
+        box->setObjectName(box == codecs  ? "CodecFilter"
+                           : box == rates ? "RateFilter"
+                           : box == bits  ? "BitsFilter"
+                                          : "ChannelsFilter");
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName("FormatList");
     for (const LWaveFormatChoice& choice : choices)
         list->addItem(Q(choice.formatName) + ", " + QString::fromStdString(choice.attributes));
-    for (size_t i = 0; i < choices.size(); ++i)
+    // The start: the codec given at the document's rate (a choice stored for another document may
+    // have another one), else the format given as it is, else the first row.
+    int start = -1;
+    for (size_t i = 0; i < choices.size() && start < 0; ++i) {
+        const LWaveFormat& f = choices[i].format;
+        if (f.formatTag == values.format.formatTag && f.channels == values.format.channels &&
+            f.bitsPerSample == values.format.bitsPerSample && values.sampleRate > 0 &&
+            f.samplesPerSec == uint32_t(values.sampleRate))
+            start = int(i);
+    }
+    for (size_t i = 0; i < choices.size() && start < 0; ++i)
         if (SameFormat(choices[i].format, values.format))
-            list->setCurrentRow(int(i));
-    if (list->currentRow() < 0 && !choices.empty())
-        list->setCurrentRow(0);
+            start = int(i);
+    if (start < 0 && !choices.empty())
+        start = 0;
+    list->setCurrentRow(start);
     list->setMinimumSize(320, 240);
     dialog.form->addRow(list);
+    const auto narrow = [&] {
+        int firstShown = -1;
+        for (size_t i = 0; i < choices.size(); ++i) {
+            const LWaveFormat& f = choices[i].format;
+            const bool shown =
+                (codecs->currentIndex() <= 0 ||
+                 codecs->currentText() == Q(choices[i].formatName)) &&
+                (rates->currentIndex() <= 0 || rates->currentText().toUInt() == f.samplesPerSec) &&
+                (bits->currentIndex() <= 0 || bits->currentText().toUInt() == f.bitsPerSample) &&
+                (channels->currentIndex() <= 0 || channels->currentIndex() == f.channels);
+            list->setRowHidden(int(i), !shown);
+            if (shown && firstShown < 0)
+                firstShown = int(i);
+        }
+        if (list->currentRow() < 0 || list->isRowHidden(list->currentRow()))
+            list->setCurrentRow(firstShown);
+        if (QListWidgetItem* item = list->currentItem())
+            list->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+    };
+    for (QComboBox* box : {codecs, rates, bits, channels})
+        QObject::connect(box, &QComboBox::currentIndexChanged, &dialog, narrow);
+    // Once the list has its size, the start shows in its middle.
+    QTimer::singleShot(0, list, [list] {
+        if (QListWidgetItem* item = list->currentItem())
+            list->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+    });
     QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog,
                      [&dialog] { dialog.accept(); });
+    dialog.onAccept = [list] {
+        return list->currentRow() >= 0 && !list->isRowHidden(list->currentRow());
+    };
+    list->setFocus();
     if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0)
         return false;
     values.format = choices[size_t(list->currentRow())].format;

@@ -24,6 +24,7 @@
 #include "views/LDBEdit.h"
 #include "views/LWaveWindow.h"
 #include "windows/LArtwork.h"
+#include "windows/LDialogLook.h"
 #include "windows/LTransportButtons.h"
 
 namespace sonetto {
@@ -119,6 +120,7 @@ LPlayerBaseDlg::LPlayerBaseDlg(QWidget* parent, LPlayerOwner& owner)
     RestartWave();
     ShowPosition(0);
     ShowTransportState();
+    LDialogLook(*this);
     qApp->installEventFilter(this);
 }
 
@@ -343,8 +345,8 @@ void LPlayerBaseDlg::ShowTransportState() {
     m_buttons[0]->setChecked(playing);
     m_buttons[0]->setIcon(LArtwork(playing ? "PlayActiveBitmap" : "PlayBitmap"));
     m_buttons[1]->setChecked(cued);
-    m_buttons[2]->setChecked(!open);
-    m_buttons[2]->setIcon(LArtwork(open ? "StopBitmap" : "StopActiveBitmap"));
+    // Stopped is the resting state, as in the main window.
+    m_buttons[2]->setIcon(LArtwork(open ? "StopActiveBitmap" : "StopBitmap"));
 }
 
 void LPlayerBaseDlg::EvPlayerStarted(uint32_t) {

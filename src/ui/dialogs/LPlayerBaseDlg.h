@@ -96,7 +96,7 @@ protected:
     // The waveform drawn again over the owner's audio, whose length it takes.
     void RestartWave();
     void StopWave();
-    // Play checked while playing, Scrub while cued, Stop while closed.
+    // Play checked while playing, Scrub while cued; Stop active while open.
     void ShowTransportState();
     int32_t Milliseconds(int32_t frame) const;
     int32_t Frames(int32_t milliseconds) const;

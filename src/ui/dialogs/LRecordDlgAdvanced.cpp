@@ -10,6 +10,7 @@
 #include "app/LSettingKeys.h"
 #include "app/LSettings.h"
 #include "views/LDBEdit.h"
+#include "windows/LDialogLook.h"
 
 namespace sonetto {
 
@@ -39,6 +40,7 @@ LRecordDlgAdvanced::LRecordDlgAdvanced(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    LDialogLook(*this);
 }
 
 void LRecordDlgAdvanced::Follow() {

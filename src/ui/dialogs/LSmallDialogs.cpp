@@ -15,6 +15,7 @@
 #include "dialogs/LDialogButtons.h"
 #include "stream/LSampleFormat.h"
 #include "stream/LSoundTime.h"
+#include "windows/LDialogLook.h"
 
 namespace sonetto {
 namespace {
@@ -64,6 +65,7 @@ LNewFileDlg::LNewFileDlg(QWidget* parent, int32_t sampleRate, int channels, bool
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(MakeDialogButtons(this, "edit.html#new-file"));
+    LDialogLook(*this);
 }
 
 void LNewFileDlg::accept() {
@@ -90,6 +92,7 @@ LNumberDlg::LNumberDlg(QWidget* parent, Kind kind, int32_t value)
     layout->addLayout(form);
     layout->addWidget(
         MakeDialogButtons(this, silence ? "edit.html#insert-silence" : "edit.html#repeat"));
+    LDialogLook(*this);
 }
 
 void LNumberDlg::accept() {
@@ -108,6 +111,7 @@ LConvertSampleRateDlg::LConvertSampleRateDlg(QWidget* parent, int32_t sampleRate
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(MakeDialogButtons(this, "edit.html#convert-rate"));
+    LDialogLook(*this);
 }
 
 void LConvertSampleRateDlg::accept() {
@@ -142,6 +146,7 @@ LSelectRegionDlg::LSelectRegionDlg(QWidget* parent, int32_t sampleRate, int32_t 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    LDialogLook(*this);
     for (QLineEdit* edit : {m_startEdit, m_endEdit})
         connect(edit, &QLineEdit::textChanged, this, [this] {
             Parse();

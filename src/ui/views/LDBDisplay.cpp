@@ -1,6 +1,7 @@
 #include "views/LDBDisplay.h"
 
 #include <QEvent>
+#include <QFontInfo>
 #include <QPainter>
 #include <QPixmap>
 
@@ -17,6 +18,10 @@ QBrush SegmentBrush(QColor bright, QColor dark) {
     painter.fillRect(3, 0, 1, 8, dark);
     painter.fillRect(0, 0, 3, 1, bright.lighter(130));
     return QBrush(tile);
+}
+
+QString ScaleText(int decibels) {
+    return decibels > 0 ? QString("+%1").arg(decibels) : QString::number(decibels);
 }
 
 } // namespace
@@ -45,10 +50,47 @@ int LDBDisplay::RedEnd(int level, int width) {
     return std::clamp(x, 0, width - 1);
 }
 
+void LDBDisplay::SetScaleShown(bool shown) {
+    if (shown == m_scale)
+        return;
+    m_scale = shown;
+    setMinimumHeight(shown ? ScaleHeight() + 6 : 8);
+    update();
+}
+
+QFont LDBDisplay::ScaleFont() const {
+    QFont small = font();
+    small.setPixelSize(std::max(8, QFontInfo(font()).pixelSize() * 3 / 4));
+    return small;
+}
+
+int LDBDisplay::ScaleHeight() const {
+    return m_scale ? QFontMetrics(ScaleFont()).height() + 2 : 0;
+}
+
+std::vector<LDBDisplay::ScaleMark> LDBDisplay::ScaleMarks() const {
+    std::vector<ScaleMark> marks;
+    if (!m_scale)
+        return marks;
+    const QFontMetrics metrics(ScaleFont());
+    int free = 0; // the first x a label may use
+    for (int db : {-36, -24, -12, 0, 12}) {
+        const int x = db <= 0 ? GreenEnd(db, width()) : RedEnd(db, width());
+        const int half = metrics.horizontalAdvance(ScaleText(db)) / 2;
+        const int left = std::clamp(x - half, 0, std::max(0, width() - 2 * half - 1));
+        if (left < free)
+            continue;
+        marks.push_back({x, db});
+        free = left + 2 * half + 4;
+    }
+    return marks;
+}
+
 void LDBDisplay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const int w = width();
-    const int h = height();
+    const int scale = ScaleHeight();
+    const int h = height() - scale;
     const int n = static_cast<int>(m_levels.size());
     if (n == 0 || !isEnabled()) {
         painter.fillRect(rect(), QColor(128, 128, 128));
@@ -72,6 +114,19 @@ void LDBDisplay::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::white);
     painter.drawLine(0, h - 1, w - 1, h - 1);
     painter.drawLine(w - 1, 0, w - 1, h - 1);
+    if (scale == 0)
+        return;
+    painter.fillRect(0, h, w, scale, palette().window());
+    painter.setPen(palette().windowText().color());
+    painter.setFont(ScaleFont());
+    const QFontMetrics metrics(ScaleFont());
+    for (const ScaleMark& mark : ScaleMarks()) {
+        painter.drawLine(mark.x, h, mark.x, h + 2);
+        const QString text = ScaleText(mark.decibels);
+        const int half = metrics.horizontalAdvance(text) / 2;
+        const int left = std::clamp(mark.x - half, 0, std::max(0, w - 2 * half - 1));
+        painter.drawText(left, h + 1 + metrics.ascent(), text);
+    }
 }
 
 void LDBDisplay::changeEvent(QEvent* event) {

@@ -1,7 +1,8 @@
 #pragma once
 // A level meter with one band per channel: green from the left edge (-36 dB) up to the level, with
 // 0 dB at three quarters of the width, red from there for levels above 0 dB (+12 dB reaches the
-// right edge), black for the rest. With no channel, or when disabled, the meter is gray.
+// right edge), black for the rest. With no channel, or when disabled, the meter is gray. With its
+// scale shown, a strip under the bands marks -36, -24, -12, 0 and +12 dB.
 
 #include <cstdint>
 #include <vector>
@@ -19,6 +20,13 @@ public:
     // One dB level per channel (signed bytes as the player reports them; -127 is silence).
     void SetLevels(const std::vector<int8_t>& levels);
     const std::vector<int8_t>& Levels() const { return m_levels; }
+    void SetScaleShown(bool shown);
+    // The dB marks of the scale with their x positions, as far as their labels fit side by side.
+    struct ScaleMark {
+        int x;
+        int decibels;
+    };
+    std::vector<ScaleMark> ScaleMarks() const;
 
     // The right end of the green part and of the red part for a level, at a width.
     static int GreenEnd(int level, int width);
@@ -31,7 +39,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    int ScaleHeight() const;
+    QFont ScaleFont() const;
+
     std::vector<int8_t> m_levels;
+    bool m_scale = false;
     QBrush m_green; // "LDBGreen"
     QBrush m_red;   // "LDBRed"
 };

@@ -11,6 +11,7 @@ namespace sonetto {
 namespace {
 
 constexpr int kEditWidth = 32;
+constexpr int kKnobWidth = 7;
 
 const QColor kLowFill(153, 204, 102), kLowFrame(102, 153, 51);
 const QColor kHighFill(192, 0, 85), kHighFrame(135, 10, 22);
@@ -26,11 +27,14 @@ LDBEdit::LDBEdit(QWidget* parent, bool readOnly) : QWidget(parent) {
         m_edit->setAlignment(Qt::AlignRight);
         m_edit->setFrame(false);
         m_edit->setMaxLength(6);
+        m_edit->setCursor(Qt::IBeamCursor);
         connect(m_edit, &QLineEdit::textEdited, this, [this](const QString& text) { Typed(text); });
         connect(m_edit, &QLineEdit::editingFinished, this,
                 [this] { m_edit->setText(Text(m_value)); });
     }
     setMinimumHeight(18);
+    // Over the bar the pointer shows that it can be dragged sideways.
+    setCursor(Qt::SizeHorCursor);
     ShowText();
 }
 
@@ -133,6 +137,15 @@ void LDBEdit::paintEvent(QPaintEvent*) {
             painter.drawRect(highRect.adjusted(0, 0, -1, -1));
         }
     }
+    // A knob at the value, so that the control reads as a slider to drag rather than a meter.
+    const int at = PositionOf(m_value > kDBOff ? m_value : m_min);
+    const QRect knob(std::clamp(at - kKnobWidth / 2, bar.left(), bar.right() - kKnobWidth + 1),
+                     bar.top() - 1, kKnobWidth, bar.height() + 2);
+    painter.fillRect(knob, palette().button());
+    painter.setPen(palette().shadow().color());
+    painter.drawRect(knob.adjusted(0, 0, -1, -1));
+    painter.setPen(palette().light().color());
+    painter.drawLine(knob.left() + 1, knob.top() + 1, knob.left() + 1, knob.bottom() - 1);
 }
 
 void LDBEdit::mousePressEvent(QMouseEvent* event) {

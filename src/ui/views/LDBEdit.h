@@ -1,9 +1,10 @@
 #pragma once
 // A decibel slider with a typed read-out, for volumes and thresholds: a number field at the left
 // (id100, absent in a read-only control) and a bar over the rest of the width from the minimum
-// (left edge) to the maximum (right edge). The value is a signed byte in dB; -127 (or less) means
-// "off" and reads "--dB". Clicking or dragging on the bar and typing a number set the value; every
-// change the user makes is reported with changed() (the EN_CHANGE of the control).
+// (left edge) to the maximum (right edge), with a knob at the value so that it reads as a slider.
+// The value is a signed byte in dB; -127 (or less) means "off" and reads "--dB". Clicking or
+// dragging on the bar and typing a number set the value; every change the user makes is reported
+// with changed() (the EN_CHANGE of the control).
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #include "views/LFileWindowZoom.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sonetto {
 namespace {
@@ -41,13 +42,42 @@ LViewRange LZoomFull(int32_t length) {
     return LClampViewRange(0, length, length);
 }
 
-int LScrollBarPosition(int64_t frame, int32_t length) {
-    if (length <= 0)
-        return 0;
-    return static_cast<int>(std::clamp<int64_t>(frame * 201 / length, 0, 200));
+LViewRange LScrollView(LViewRange view, int64_t frames, int32_t length) {
+    const int64_t n = int64_t(view.end) - view.start;
+    const int64_t start =
+        std::clamp<int64_t>(view.start + frames, 0, std::max<int64_t>(length - n, 0));
+    return LClampViewRange(start, start + n, length);
 }
 
-int32_t LScrollTarget(LScrollStep step, int32_t cursor, int32_t sampleRate, int thumb,
+LViewRange LZoomAround(LViewRange view, int64_t anchor, double at, double factor, int32_t length) {
+    const int64_t v = int64_t(view.end) - view.start;
+    const int64_t n = std::clamp<int64_t>(static_cast<int64_t>(std::llround(double(v) * factor)),
+                                          std::min<int64_t>(100, std::max(length, 1)),
+                                          std::max<int32_t>(length, 1));
+    const int64_t wanted =
+        anchor - static_cast<int64_t>(std::llround(std::clamp(at, 0.0, 1.0) * double(n)));
+    const int64_t start = std::clamp<int64_t>(wanted, 0, std::max<int64_t>(length - n, 0));
+    return LClampViewRange(start, start + n, length);
+}
+
+LScrollBarView LScrollBarFor(LViewRange view, int32_t length) {
+    LScrollBarView bar;
+    const int64_t n = std::max<int64_t>(int64_t(view.end) - view.start, 1);
+    bar.unit = std::max<int64_t>(1, std::max<int64_t>(length, n) / 100000);
+    bar.pageStep = static_cast<int>(std::max<int64_t>(n / bar.unit, 1));
+    bar.maximum = static_cast<int>(std::max<int64_t>(length - n, 0) / bar.unit);
+    bar.value = static_cast<int>(std::clamp<int64_t>(view.start / bar.unit, 0, bar.maximum));
+    return bar;
+}
+
+LViewRange LViewAtThumb(const LScrollBarView& bar, int value, LViewRange view, int32_t length) {
+    const int64_t n = int64_t(view.end) - view.start;
+    const int64_t start = value >= bar.maximum ? std::max<int64_t>(length - n, 0)
+                                               : std::max<int64_t>(value, 0) * bar.unit;
+    return LClampViewRange(start, start + n, length);
+}
+
+int32_t LScrollTarget(LScrollStep step, int32_t cursor, int32_t sampleRate, int thumb, int maximum,
                       int32_t length) {
     int64_t target = cursor;
     switch (step) {
@@ -58,7 +88,8 @@ int32_t LScrollTarget(LScrollStep step, int32_t cursor, int32_t sampleRate, int 
         target = int64_t(cursor) + 2 * int64_t(sampleRate);
         break;
     case LScrollStep::kThumb:
-        target = static_cast<int64_t>(double(length) * thumb * 0.005);
+        if (maximum > 0)
+            target = int64_t(length) * std::clamp(thumb, 0, maximum) / maximum;
         break;
     }
     return Clamp32(target, 0, std::max<int32_t>(length, 0));

@@ -1,8 +1,7 @@
 #pragma once
-// The view arithmetic of a file window: the zoom commands and the position scroll bar, as
-// functions of the document's positions (frames). Products of frames are taken in 64 bits, so a
-// long document at a high rate does not overflow (frame x 201 alone passes 2^31 from about
-// 10.7 million frames, four minutes at 44.1 kHz).
+// The view arithmetic of a file window: the zoom commands, the mouse wheel's scrolling and
+// zooming, and the position scroll bar, as functions of the document's positions (frames).
+// Products of frames are taken in 64 bits, so a long document at a high rate does not overflow.
 
 #include <cstdint>
 
@@ -25,12 +24,31 @@ LViewRange LZoomToSelection(LViewRange view, int32_t selectionStart, int32_t sel
                             int32_t length);
 LViewRange LZoomFull(int32_t length);
 
-// The scroll bar (range 0 ... 200) for a frame: frame x 201 / length, 0 for an empty document.
-int LScrollBarPosition(int64_t frame, int32_t length);
-// Where the scroll bar moves the cursor: two seconds back or on for a line or page step, or the
-// thumb's share of the length; always within 0 ... length.
+// The view moved by `frames` (negative: earlier) at the same length, within the document.
+LViewRange LScrollView(LViewRange view, int64_t frames, int32_t length);
+// The view scaled by `factor` (below 1 zooms in; at least 100 frames, at most the length) so that
+// frame `anchor`, which lies at share `at` (0 ... 1) of the width, stays where it is.
+LViewRange LZoomAround(LViewRange view, int64_t anchor, double at, double factor, int32_t length);
+
+// The position scroll bar shows the visible part of the document: the thumb is the view, as long
+// against the track as the view against the document. Its numbers are in units of `unit` frames,
+// so that they stay small for long documents (the styles multiply them with pixel counts).
+struct LScrollBarView {
+    int64_t unit = 1;
+    int maximum = 0;  // the last place of the thumb's start
+    int pageStep = 1; // the thumb's length
+    int value = 0;    // the thumb's start
+    bool operator==(const LScrollBarView&) const = default;
+};
+LScrollBarView LScrollBarFor(LViewRange view, int32_t length);
+// The view with the thumb dragged to `value`, at the same length.
+LViewRange LViewAtThumb(const LScrollBarView& bar, int value, LViewRange view, int32_t length);
+
+// Where the scroll bar moves the cursor: two seconds back or on for a line or page step, or, as
+// the thumb is dragged to `thumb` of `maximum`, the same share of the length (which lies inside
+// the view the thumb shows); always within 0 ... length.
 enum class LScrollStep { kBack, kOn, kThumb };
-int32_t LScrollTarget(LScrollStep step, int32_t cursor, int32_t sampleRate, int thumb,
+int32_t LScrollTarget(LScrollStep step, int32_t cursor, int32_t sampleRate, int thumb, int maximum,
                       int32_t length);
 
 } // namespace sonetto

@@ -3,15 +3,21 @@
 #include <QContextMenuEvent>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
+#include "app/LSettingKeys.h"
+#include "app/LSettings.h"
 #include "controller/LCommandIds.h"
 #include "document/LAudioCutTank.h"
 #include "document/LSEFile.h"
+#include "views/LAmplitudeScale.h"
 #include "views/LFileWindowZoom.h"
 #include "views/LSEPlainWindow.h"
 #include "views/LSEWaveWindow.h"
+#include "views/LTimeRuler.h"
 #include "windows/LArtwork.h"
 
 namespace sonetto {
@@ -43,14 +49,19 @@ int32_t Frame32(int64_t frame) {
 LSEFileWindow::LSEFileWindow(LSEFile& file, QWidget* parent)
     : QWidget(parent), m_file(file), m_overview(new LSEWaveWindow(this)),
       m_main(new LSEWaveWindow(this)), m_markers(new LSEPlainWindow(this)),
+      m_ruler(new LTimeRuler(this)), m_scale(new LAmplitudeScale(this)),
       m_scroll(new QScrollBar(Qt::Horizontal, this)) {
     setObjectName("LMC");
     m_overview->setObjectName("id80");
     m_main->setObjectName("id81");
     m_markers->setObjectName("id90");
+    m_ruler->setObjectName("TimeRuler");
+    m_scale->setObjectName("AmplitudeScale");
+    m_scale->SetDecibels(SettingsRead(keys::Settings::kAmplitudeScaleDecibels));
+    connect(m_scale, &LAmplitudeScale::unitChanged, this, [](bool decibels) {
+        SettingsWrite(keys::Settings::kAmplitudeScaleDecibels, decibels);
+    });
     m_scroll->setObjectName("id82");
-    m_scroll->setRange(0, 200);
-    m_scroll->setPageStep(1);
     for (int i = 0; i < 7; ++i) {
         auto* button = new QToolButton(this);
         button->setObjectName(QString("id%1").arg(kButtons[i].id));
@@ -89,11 +100,24 @@ LSEFileWindow::LSEFileWindow(LSEFile& file, QWidget* parent)
             step = LScrollStep::kOn;
         else if (action != QAbstractSlider::SliderMove)
             return;
-        emit scrolled(LScrollTarget(step, m_file.cursor, m_file.audio.GetSampleRate(),
-                                    m_scroll->sliderPosition(), m_file.audio.GetEndSample()));
+        const int32_t length = m_file.audio.GetEndSample();
+        const LScrollBarView bar = LScrollBarFor({m_file.viewStart, m_file.viewEnd}, length);
+        const int thumb = m_scroll->sliderPosition();
+        if (step == LScrollStep::kThumb) {
+            // The view goes with the thumb; the cursor lands inside it, so it stays put.
+            const LViewRange v =
+                LViewAtThumb(bar, thumb, {m_file.viewStart, m_file.viewEnd}, length);
+            SetViewRange(v.start, v.end);
+        }
+        emit scrolled(LScrollTarget(step, m_file.cursor, m_file.audio.GetSampleRate(), thumb,
+                                    bar.maximum, length));
+        // The bar shows the view again, not where the step would have put its thumb.
+        ShowViewOnScrollBar();
     });
     m_overview->installEventFilter(this);
     m_main->installEventFilter(this);
+    m_ruler->installEventFilter(this);
+    m_markers->installEventFilter(this);
     resize(600, 300);
 }
 
@@ -138,6 +162,8 @@ void LSEFileWindow::WavApply() {
     if (length == 0)
         m_file.viewEnd = rate; // an empty document shows one second
     m_markers->Start(rate);
+    m_scale->SetDisplay(m_file.verticalZoom,
+                        m_file.displayMode == 1 && m_file.audio.GetChannels() == 2);
     m_drawnSegments = drawing->segments;
     m_drawnRate = rate;
     m_drawnChannels = m_file.audio.GetChannels();
@@ -177,7 +203,6 @@ void LSEFileWindow::ShowPositions() {
     }
     m_markers->SetSelection(m_file.selectionStart, m_file.selectionEnd);
     m_markers->SetCursor(m_file.cursor);
-    SetScrollBarPos(m_file.cursor);
     ApplyZoom();
 }
 
@@ -192,6 +217,9 @@ void LSEFileWindow::ApplyZoom() {
     const int64_t length = int64_t(m_file.viewEnd) - m_file.viewStart;
     m_main->RequestView(m_file.viewStart, length);
     m_markers->RequestView(m_file.viewStart, length);
+    m_ruler->SetView(m_file.viewStart, length, m_file.audio.GetSampleRate());
+    m_overview->SetVisibleRange(m_file.viewStart, m_file.viewEnd);
+    ShowViewOnScrollBar();
 }
 
 void LSEFileWindow::CmZoomIn() {
@@ -265,9 +293,38 @@ void LSEFileWindow::EnableWavDisplayOptions() {
     m_buttons[4]->setChecked(m_file.verticalZoom);
 }
 
-void LSEFileWindow::SetScrollBarPos(int64_t frame) {
+void LSEFileWindow::ShowViewOnScrollBar() {
+    const LScrollBarView bar =
+        LScrollBarFor({m_file.viewStart, m_file.viewEnd}, m_file.audio.GetEndSample());
     const QSignalBlocker block(m_scroll);
-    m_scroll->setValue(LScrollBarPosition(frame, m_file.audio.GetEndSample()));
+    m_scroll->setRange(0, bar.maximum);
+    m_scroll->setPageStep(bar.pageStep);
+    m_scroll->setSingleStep(std::max(1, bar.pageStep / 10));
+    m_scroll->setValue(bar.value);
+}
+
+void LSEFileWindow::Wheel(const QWheelEvent& event, int x) {
+    const QPoint delta = event.angleDelta();
+    // One notch is 120; Shift+wheel may arrive as the sideways wheel.
+    const double notches = (delta.y() != 0 ? delta.y() : delta.x()) / 120.0;
+    if (notches == 0)
+        return;
+    const LViewRange view{m_file.viewStart, m_file.viewEnd};
+    const int32_t length = m_file.audio.GetEndSample();
+    LViewRange v;
+    if (event.modifiers() & Qt::ControlModifier) {
+        const int columns = std::max(1, m_main->width() - 2);
+        const double at = std::clamp((x - 1) / double(columns), 0.0, 1.0);
+        const int64_t anchor =
+            view.start + std::llround(at * double(int64_t(view.end) - view.start));
+        v = LZoomAround(view, anchor, at, std::pow(0.5, notches), length);
+    } else {
+        // Wheel down (or right) goes on in time, an eighth of the view a notch.
+        const double step = double(int64_t(view.end) - view.start) / 8.0;
+        v = LScrollView(view, -std::llround(notches * step), length);
+    }
+    SetViewRange(v.start, v.end);
+    emit displayOptionsChanged();
 }
 
 void LSEFileWindow::ViewNotice(LSEWaveWindow* view, int code) {
@@ -294,6 +351,13 @@ void LSEFileWindow::ViewNotice(LSEWaveWindow* view, int code) {
 }
 
 bool LSEFileWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel &&
+        (watched == m_main || watched == m_ruler || watched == m_markers)) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint at = static_cast<QWidget*>(watched)->mapTo(this, wheel->position().toPoint());
+        Wheel(*wheel, at.x() - m_main->x());
+        return true;
+    }
     if (event->type() == QEvent::ContextMenu && (watched == m_overview || watched == m_main)) {
         emit contextMenuRequested(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
@@ -314,11 +378,18 @@ void LSEFileWindow::Layout() {
     const int buttonWidth = std::max(1, (w - barWidth - 2) / 7);
     for (int i = 0; i < 7; ++i)
         m_buttons[i]->setGeometry(barWidth + 1 + i * (buttonWidth + 1), h - 26, buttonWidth, 25);
-    m_markers->setGeometry(0, h - 36, w, 10);
+    // The ruler, the main view and the marker strip start right of the amplitude scale, so that
+    // they share one mapping.
+    const int scale = std::min(m_scale->PreferredWidth(), w / 4);
+    m_markers->setGeometry(scale, h - 36, w - scale, 10);
     const int views = std::max(0, h - 35);
     const int overview = static_cast<int>(0.12 * views);
+    const int ruler = m_ruler->sizeHint().height();
     m_overview->setGeometry(0, 0, w, overview);
-    m_main->setGeometry(0, overview, w, std::max(0, views - overview - 1));
+    m_ruler->setGeometry(scale, overview, w - scale, ruler);
+    const int main = std::max(0, views - overview - ruler - 1);
+    m_main->setGeometry(scale, overview + ruler, w - scale, main);
+    m_scale->setGeometry(0, overview + ruler, scale, main);
 }
 
 } // namespace sonetto

@@ -1,9 +1,17 @@
 #pragma once
 // The window of one open document inside the main window's document area: the overview of the
-// whole document (id80), the main wave view of the zoomed range (id81), the marker strip (id90),
-// and a bottom row with the position scroll bar (id82, 0 ... 200) and seven buttons: Zoom Out
-// (id83), Zoom In (id84), Zoom Selection (id85), Zoom Full (id86), Vertical Zoom (id87) and the
-// two display modes (id88, id89; only for a stereo document).
+// whole document (id80, with the part the main view shows framed), the time ruler, the main wave
+// view of the zoomed range (id81) with the amplitude scale at its left, the marker strip (id90),
+// and a bottom row with the position scroll bar (id82) and seven buttons: Zoom Out (id83), Zoom In
+// (id84), Zoom Selection (id85), Zoom Full (id86), Vertical Zoom (id87) and the two display modes
+// (id88, id89; only for a stereo document). The ruler, the main view and the marker strip share
+// one horizontal mapping.
+//
+// The scroll bar's thumb is the visible part (as long against the track as the view against the
+// document). Its arrows and track move the cursor two seconds, as ever; dragging the thumb moves
+// the view, and the cursor to the same share of the document, inside the view. The mouse wheel
+// over the main view, the ruler or the marker strip scrolls in time (also with Shift, and the
+// sideways wheel); with Ctrl it zooms around the frame under the pointer.
 //
 // The document itself (LSEFile) belongs to the application controller; the window shows it and
 // changes only its view range and display options. Everything the user does in the views goes
@@ -23,8 +31,10 @@ class QToolButton;
 namespace sonetto {
 
 class LSEFile;
+class LAmplitudeScale;
 class LSEPlainWindow;
 class LSEWaveWindow;
+class LTimeRuler;
 
 class LSEFileWindow : public QWidget {
     Q_OBJECT
@@ -37,6 +47,8 @@ public:
     LSEWaveWindow* MainView() const { return m_main; }
     LSEPlainWindow* Markers() const { return m_markers; }
     QScrollBar* ScrollBar() const { return m_scroll; }
+    LTimeRuler* Ruler() const { return m_ruler; }
+    LAmplitudeScale* Scale() const { return m_scale; }
 
     // Restarts both wave views and the marker strip on the document as it is now (after an edit).
     void WavApply();
@@ -59,7 +71,8 @@ public:
     void RunCommand(int id);
     // Display-mode buttons only for a stereo document, the one of the current mode checked.
     void EnableWavDisplayOptions();
-    void SetScrollBarPos(int64_t frame);
+    // The scroll bar shows the view.
+    void ShowViewOnScrollBar();
 
 signals:
     // A wave view's selection: final when the button came up, changing while dragging.
@@ -81,6 +94,8 @@ protected:
 private:
     void Layout();
     void ViewNotice(LSEWaveWindow* view, int code);
+    // The wheel over the main view's columns at x (the main view's coordinates).
+    void Wheel(const QWheelEvent& event, int x);
     void ShowPositions();
     std::shared_ptr<LWaveData> MakeData() const;
 
@@ -88,6 +103,8 @@ private:
     LSEWaveWindow* m_overview;
     LSEWaveWindow* m_main;
     LSEPlainWindow* m_markers;
+    LTimeRuler* m_ruler;
+    LAmplitudeScale* m_scale;
     QScrollBar* m_scroll;
     QToolButton* m_buttons[7] = {};
     // What the views were last started with, to tell an edit from a change of positions.

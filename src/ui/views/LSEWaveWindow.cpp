@@ -15,6 +15,7 @@ const QColor kPlainBack(0, 0, 0), kPlainWave(102, 255, 102);
 const QColor kSelectedBack(5, 95, 167), kSelectedWave(255, 255, 255);
 const QColor kCursorBack(255, 255, 189), kCursorWave(0, 128, 0);
 const QColor kCursorLine(255, 255, 17), kMarker(0, 191, 255);
+const QColor kVisibleRange(255, 160, 0);
 
 int64_t FrameOfMilliseconds(int32_t ms, int32_t rate) {
     return int64_t(ms / 1000) * rate + (int64_t(ms % 1000) * rate) / 1000;
@@ -177,6 +178,14 @@ void LSEWaveWindow::SetRegions(std::vector<LWaveRegion> regions) {
     update();
 }
 
+void LSEWaveWindow::SetVisibleRange(int64_t start, int64_t end) {
+    if (start == m_visibleStart && end == m_visibleEnd)
+        return;
+    m_visibleStart = start;
+    m_visibleEnd = end;
+    update();
+}
+
 void LSEWaveWindow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect area = event->rect();
@@ -252,6 +261,14 @@ void LSEWaveWindow::paintEvent(QPaintEvent* event) {
                 continue; // a region starting before the view shows no end line either
             line(c);
             line(map.Column(FrameOfMilliseconds(region.endMs, rate)));
+        }
+        if (m_visibleStart < m_visibleEnd && map.viewLength > 0) {
+            // Two pixels wide at least, so that a close zoom still shows where it is.
+            const int a = std::max(map.Column(m_visibleStart), 0);
+            const int b = std::max(std::min(map.Column(m_visibleEnd), w - 1), a + 1);
+            painter.setPen(QPen(kVisibleRange, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(a + 1, 1, b - a, h - 2);
         }
     }
     PaintFrame(painter, w, h);

@@ -53,6 +53,9 @@ public:
     void SetSelectionEnd(int64_t frame);
     void SetBookmarks(std::vector<int32_t> milliseconds);
     void SetRegions(std::vector<LWaveRegion> regions);
+    // The overview marks the part of the document the main view shows with a frame; start >= end
+    // marks nothing.
+    void SetVisibleRange(int64_t start, int64_t end);
 
     int64_t SelectionStart() const { return m_selectionStart; }
     int64_t SelectionEnd() const { return m_selectionEnd; }
@@ -107,6 +110,8 @@ private:
     bool m_captured = false;
     std::vector<int32_t> m_bookmarks;
     std::vector<LWaveRegion> m_regions;
+    int64_t m_visibleStart = 0;
+    int64_t m_visibleEnd = 0;
 };
 
 } // namespace sonetto

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QUrl>
 
 #include "base/LTrace.h"
@@ -44,6 +45,20 @@ bool LOpenHelp(std::string_view page) {
     if (Opener())
         return Opener()(url);
     return QDesktopServices::openUrl(url);
+}
+
+void LShowHelp(QWidget* parent, std::string_view page) {
+    if (LOpenHelp(page))
+        return;
+    const std::string folder = LHelpFolder();
+    const QString text =
+        folder.empty()
+            ? QString("The manual could not be found: its pages belong in \"help\" beside the "
+                      "program.")
+            : QString("No web browser could be started to show the manual. Its pages are in "
+                      "\"%1\"; open index.html there with any browser.")
+                  .arg(QString::fromStdString(folder));
+    QMessageBox::information(parent, "Sonetto", text);
 }
 
 void LSetHelpOpener(std::function<bool(const QUrl&)> opener) {

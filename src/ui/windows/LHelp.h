@@ -8,6 +8,7 @@
 #include <string_view>
 
 class QUrl;
+class QWidget;
 
 namespace sonetto {
 
@@ -17,6 +18,10 @@ std::string LHelpFolder();
 // Opens a page ("index.html", "edit.html#trim"; empty: the contents). False when the pages or
 // the browser cannot be found.
 bool LOpenHelp(std::string_view page = {});
+
+// Opens a page as LOpenHelp does; when it cannot, says so in a box over `parent` (where the pages
+// are, when it is the browser that is missing).
+void LShowHelp(QWidget* parent, std::string_view page = {});
 
 // Replaces the way pages are opened (tests); an empty function goes back to the browser.
 void LSetHelpOpener(std::function<bool(const QUrl&)> opener);

@@ -39,7 +39,7 @@ using namespace cmd;
 
 // The Edit items, shared by the menu bar and the right-click menu.
 #define SONETTO_EDIT_ROWS                                                                          \
-    I(kUndo), Sep(), I(kCut), I(kCopy), I(kPaste), I(kPasteFromClipboard), I(kPasteMix),           \
+    I(kUndo), I(kRedo), Sep(), I(kCut), I(kCopy), I(kPaste), I(kPasteFromClipboard), I(kPasteMix), \
         I(kPasteMixFromClipboard), I(kDelete), Sep(), I(kSelectAll), I(kSelectToStart),            \
         I(kSelectToEnd), I(kSelectRegion), Sep(), I(kMixFile), I(kRepeatLoop), I(kTrim),           \
         I(kTrimStart), I(kTrimEnd), I(kAutoTrim), I(kSplit), I(kSilence), I(kSaveSelectionAs),     \

@@ -66,12 +66,25 @@ constexpr ToolSpec kToolBar[] = {
 struct TimeSpec {
     int id;
     const char* tooltip;
+    const char* caption; // at the box's left
 };
 
 constexpr TimeSpec kTimes[] = {
-    {106, "Selected Region Start"}, {107, "Selected Region End"}, {108, "Selected Region Length"},
-    {109, "Current Time"},          {130, "File Length"},
+    {106, "Selected Region Start", "Start:"},
+    {107, "Selected Region End", "End:"},
+    {108, "Selected Region Length", "Length:"},
+    {109, "Current Time", "Cursor:"},
+    {130, "File Length", "File:"},
 };
+
+// A caption at the left of a control, in a row of the main window.
+void AddCaptioned(QWidget* parent, QHBoxLayout* row, const char* caption, QWidget* control) {
+    auto* label = new QLabel(caption, parent);
+    label->setBuddy(control);
+    label->setContentsMargins(6, 0, 2, 0);
+    row->addWidget(label);
+    row->addWidget(control);
+}
 
 // The status bar's cycle of information lines.
 const char* const kInformationLines[] = {
@@ -174,38 +187,45 @@ void LMainWindow::BuildControls() {
     m_buttons.push_back(LMakeTransportButton(central, kRecordButton, notify));
     for (QToolButton* button : m_buttons)
         row->addWidget(button);
+    m_volume = new LDBEdit(central);
+    m_volume->setObjectName("id102");
+    m_volume->setToolTip("Volume");
+    m_volume->setMinimumWidth(110);
+    connect(m_volume, &LDBEdit::changed, this, [this](int) {
+        if (onControl)
+            onControl(102, kNotifyChange);
+    });
+    AddCaptioned(central, row, "Volume:", m_volume);
+    m_meter = new LDBDisplay(central);
+    m_meter->setObjectName("id101");
+    m_meter->SetLevels({kDBOff});
+    m_meter->SetScaleShown(true);
+    m_meter->setMinimumWidth(120);
+    row->addSpacing(6);
+    row->addWidget(m_meter, 1);
+    layout->addLayout(row);
+
+    // The time displays in a row of their own, each with its caption.
+    auto* times = new QHBoxLayout;
+    times->setSpacing(2);
     for (size_t i = 0; i < std::size(kTimes); ++i) {
         auto* label = new QLabel(central);
         label->setObjectName(QString("id%1").arg(kTimes[i].id));
         label->setToolTip(kTimes[i].tooltip);
         label->setFrameShape(QFrame::StyledPanel);
         label->setFrameShadow(QFrame::Sunken);
-        // Room for the text the field shows; the selection length has milliseconds.
-        const char* widest = kTimes[i].id == 108 ? "0:00:00.000" : "0:00:00.00";
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest) + 4);
+        // Room for the text the field shows, to the millisecond.
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance("0:00:00.000") + 8);
         label->setAlignment(Qt::AlignCenter);
         if (kTimes[i].id == 106 || kTimes[i].id == 107) {
             label->setCursor(Qt::PointingHandCursor);
             label->installEventFilter(this);
         }
         m_times[i] = label;
-        row->addWidget(label);
+        AddCaptioned(central, times, kTimes[i].caption, label);
     }
-    m_volume = new LDBEdit(central);
-    m_volume->setObjectName("id102");
-    m_volume->setToolTip("Volume");
-    m_volume->setMinimumWidth(70);
-    connect(m_volume, &LDBEdit::changed, this, [this](int) {
-        if (onControl)
-            onControl(102, kNotifyChange);
-    });
-    row->addWidget(m_volume);
-    m_meter = new LDBDisplay(central);
-    m_meter->setObjectName("id101");
-    m_meter->SetLevels({kDBOff});
-    m_meter->setMinimumWidth(24);
-    row->addWidget(m_meter, 1);
-    layout->addLayout(row);
+    times->addStretch(1);
+    layout->addLayout(times);
 
     m_mdi = new QMdiArea(central);
     m_mdi->setObjectName("MDICLIENT");
@@ -261,7 +281,7 @@ bool LMainWindow::RunOwnCommand(int id) {
         close();
         return true;
     case cmd::kHelpContents:
-        LOpenHelp();
+        LShowHelp(this);
         return true;
     case cmd::kHelpAbout:
         QMessageBox::about(this, "About Sonetto",
@@ -311,10 +331,12 @@ void LMainWindow::SetCaption(const std::string& projectName) {
 }
 
 void LMainWindow::SetStatusText(int part, const QString& text) {
-    if (part == 0)
-        statusBar()->showMessage(text);
-    else
+    if (part != 0) {
         m_statusRate->setText(text);
+        return;
+    }
+    m_standing = text;
+    statusBar()->showMessage(text);
 }
 
 QString LMainWindow::StatusText(int part) const {
@@ -344,8 +366,9 @@ void LMainWindow::SetTransportState(bool playing, bool cued, bool closed) {
     Button(111)->setChecked(playing);
     Button(111)->setIcon(LArtwork(playing ? "PlayActiveBitmap" : "PlayBitmap"));
     Button(112)->setChecked(cued);
-    Button(113)->setChecked(closed);
-    Button(113)->setIcon(LArtwork(closed ? "StopActiveBitmap" : "StopBitmap"));
+    // Stopped is the resting state: Stop shows its active image only while there is something to
+    // stop.
+    Button(113)->setIcon(LArtwork(closed ? "StopBitmap" : "StopActiveBitmap"));
 }
 
 void LMainWindow::ShowContextMenu(const QPoint& globalPosition) {
@@ -424,9 +447,13 @@ void LMainWindow::RebuildWindowList() {
 }
 
 void LMainWindow::NextInformationLine() {
+    m_informationTimer.start(8000);
+    if (!m_standing.isEmpty()) {
+        statusBar()->showMessage(m_standing);
+        return;
+    }
     statusBar()->showMessage(kInformationLines[m_informationLine]);
     m_informationLine = (m_informationLine + 1) % int(std::size(kInformationLines));
-    m_informationTimer.start(8000);
 }
 
 void LMainWindow::RestorePlacement() {
@@ -548,8 +575,19 @@ void LMainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void LMainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
+    // Opening a file leaves it where it is: the drop is a copy, whatever the source offers first
+    // (a file manager that proposes a move would otherwise take the file away).
+    if (event->mimeData()->hasUrls() && (event->possibleActions() & Qt::CopyAction)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+}
+
+void LMainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData()->hasUrls() && (event->possibleActions() & Qt::CopyAction)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
 }
 
 void LMainWindow::dropEvent(QDropEvent* event) {
@@ -557,9 +595,10 @@ void LMainWindow::dropEvent(QDropEvent* event) {
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile())
             paths.push_back(url.toLocalFile().toStdString());
-    if (paths.empty())
+    if (paths.empty() || !(event->possibleActions() & Qt::CopyAction))
         return;
-    event->acceptProposedAction();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
     if (onDropFiles) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         onDropFiles(paths);

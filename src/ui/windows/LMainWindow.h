@@ -72,13 +72,15 @@ public:
 
     // "Sonetto", or "Sonetto - <project>" with a project open.
     void SetCaption(const std::string& projectName);
-    // Part 0: a message; part 1: the rate and channels (empty: no file).
+    // Part 0: a standing message, shown instead of the information lines until an empty one
+    // removes it; part 1: the rate and channels (empty: no file).
     void SetStatusText(int part, const QString& text);
     QString StatusText(int part) const;
     void SetSelectionTexts(const QString& start, const QString& end, const QString& length,
                            const QString& cursor);
     void SetFileLengthText(const QString& text);
-    // Play is checked while playing, Scrub while cued, Stop while the player is closed.
+    // Play is checked while playing, Scrub while cued; Stop shows its active image while the
+    // player is open.
     void SetTransportState(bool playing, bool cued, bool closed);
 
     LDBEdit* Volume() const { return m_volume; }
@@ -110,6 +112,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -133,6 +136,7 @@ private:
     std::vector<QToolButton*> m_buttons;
     QTimer m_informationTimer;
     int m_informationLine = 0;
+    QString m_standing;
 };
 
 } // namespace sonetto

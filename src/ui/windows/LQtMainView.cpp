@@ -71,6 +71,7 @@ UI::FileRequest QtRequest(const LFileDialogRequest& request) {
     UI::FileRequest qt;
     qt.title = request.title;
     qt.folder = request.folder;
+    qt.fileName = request.fileName;
     qt.defaultExtension = request.defaultExtension;
     for (const LFileFilter& filter : request.filters)
         qt.filters.push_back({filter.text, filter.pattern});
@@ -203,6 +204,9 @@ void LQtMainView::Refresh(unsigned what) {
         if (const LSEFile* file = c.GetActiveFile())
             if (LSEFileWindow* window = FileWindow(*file))
                 window->EnableWavDisplayOptions();
+        // The modified mark follows the dirty flags, which change with the Save item's state.
+        for (const auto& [file, sub] : m_windows)
+            sub->setWindowTitle(QString::fromStdString(file->GetTitle()));
         ShowTransportState();
         if (m_bookmarkList)
             m_bookmarkList->RefreshMenu();
@@ -253,7 +257,7 @@ void LQtMainView::CreateFileWindow(LSEFile& file) {
     auto* window = new LSEFileWindow(file);
     QMdiSubWindow* sub = m_window->MdiArea()->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
-    sub->setWindowTitle(QString::fromStdString(file.GetDisplayName()));
+    sub->setWindowTitle(QString::fromStdString(file.GetTitle()));
     sub->setWindowIcon(LAppIcon());
     sub->installEventFilter(new CloseGuard(sub, [this, &file] {
         if (m_windows.count(&file))
@@ -294,7 +298,7 @@ void LQtMainView::RefreshFileWindow(LSEFile& file) {
     const auto found = m_windows.find(&file);
     if (found == m_windows.end())
         return;
-    found->second->setWindowTitle(QString::fromStdString(file.GetDisplayName()));
+    found->second->setWindowTitle(QString::fromStdString(file.GetTitle()));
     if (LSEFileWindow* window = FileWindow(file)) {
         // The window's own lists: what of the main lists belongs to this document.
         window->Markers()->SetBookmarks(m_controller->GetFileBookmarks(file));
@@ -366,7 +370,7 @@ void LQtMainView::FileWindowCommand(LSEFile& file, int command) {
 }
 
 void LQtMainView::ShowHelpContents() {
-    LOpenHelp();
+    LShowHelp(m_window.get());
 }
 
 void LQtMainView::ShowAbout() {

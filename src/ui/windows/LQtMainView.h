@@ -90,7 +90,7 @@ private:
     // dialogs of its own), else the main window.
     QWidget* DialogOwner() const;
     void Connect(LSEFileWindow& window, LSEFile& file);
-    // Play checked while playing, Scrub while cued, Stop while the player is closed.
+    // Play checked while playing, Scrub while cued; Stop active while the player is open.
     void ShowTransportState();
 
     std::unique_ptr<LMainWindow> m_window;

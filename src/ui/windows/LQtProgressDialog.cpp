@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include "windows/LArtwork.h"
+#include "windows/LDialogLook.h"
 
 namespace sonetto {
 
@@ -37,7 +38,6 @@ public:
         setObjectName("LProgressDialog");
         setModal(false);
         setWindowTitle(QString::fromStdString(owner.Title()));
-        setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
         auto* icon = new QLabel(this);
         icon->setPixmap(LAppIcon().pixmap(24, 24));
@@ -70,6 +70,7 @@ public:
         all->addLayout(top);
         all->addWidget(bar);
         all->addLayout(bottom);
+        LDialogLook(*this);
     }
 
     void reject() override {
@@ -112,19 +113,28 @@ bool LQtProgressDialog::CreateProgressWindow(LProgressOwner* owner) {
     auto* qtOwner = dynamic_cast<LQtProgressOwner*>(owner);
     m_ownerWidget = qtOwner ? qtOwner->Widget() : nullptr;
     QWidget* ownerWindow = m_ownerWidget ? m_ownerWidget->window() : nullptr;
+    // Over the dialog that started the operation when one is up (a modal dialog stays above its
+    // own owner, so a window over the owner alone would open behind it), else over the owner.
+    QWidget* above = QApplication::activeModalWidget();
+    if (!above)
+        above = ownerWindow;
     // A window of its own rather than a child of the owner: disabling the owner would disable a
-    // child too. It stays over the owner as its transient window.
+    // child too. It stays over that window as its transient window.
     m_window = new ProgressWindow(*this, nullptr);
-    if (ownerWindow) {
+    if (above) {
         m_window->winId();
-        if (m_window->windowHandle() && ownerWindow->windowHandle())
-            m_window->windowHandle()->setTransientParent(ownerWindow->windowHandle());
+        if (m_window->windowHandle() && above->windowHandle())
+            m_window->windowHandle()->setTransientParent(above->windowHandle());
         m_window->adjustSize();
-        m_window->move(ownerWindow->geometry().center() - m_window->rect().center());
+        m_window->move(above->geometry().center() - m_window->rect().center());
     }
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+    // The operation runs on this thread and pumps events only when it asks for a cancel: the
+    // window is drawn now, so that it never stands empty while the work begins.
+    m_window->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return true;
 }
 

@@ -1,9 +1,19 @@
 #include "windows/LQtUserInterface.h"
 
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTreeView>
+
+#include <algorithm>
+
+#include "controller/LAudioFileFilters.h"
+#include "windows/LDialogLook.h"
 
 namespace sonetto {
 namespace {
@@ -44,6 +54,46 @@ QMessageBox::StandardButtons QtButtons(LQtUserInterface::Buttons buttons) {
     return QMessageBox::Ok;
 }
 
+// The filter of the list a dialog names (it leaves out the pattern group it hides); -1 for none.
+int FilterIndexOf(const QStringList& filters, const QString& chosen) {
+    for (qsizetype i = 0; i < filters.size(); ++i)
+        if (filters[i] == chosen || filters[i].startsWith(chosen + " ("))
+            return static_cast<int>(i);
+    return -1;
+}
+
+// `name` with the extension of the filter's files in place of its own.
+QString WithExtensionOf(QString name, const LQtUserInterface::FileFilter& filter) {
+    const std::string extension = FilterExtension({filter.text, filter.pattern});
+    if (extension.empty())
+        return name;
+    const qsizetype own = name.lastIndexOf('.');
+    if (own > 0)
+        name.truncate(own);
+    return name + Q(extension);
+}
+
+// Room for the size and the date of a file in the dialog's list (Qt's own dialog; a desktop's
+// dialog lays itself out).
+void WidenColumns(QFileDialog& dialog) {
+    dialog.resize(std::max(dialog.width(), 820), std::max(dialog.height(), 480));
+    auto* list = dialog.findChild<QTreeView*>("treeView");
+    if (!list)
+        return;
+    const QFontMetrics metrics = list->fontMetrics();
+    // The list writes its dates in the locale's short form; the widest date of the year.
+    const QDateTime widest(QDate(2099, 12, 31), QTime(23, 59, 59));
+    const int date =
+        std::max(metrics.horizontalAdvance(QLocale().toString(widest, QLocale::ShortFormat)),
+                 metrics.horizontalAdvance(widest.toString("dd MMM yyyy HH:mm:ss")));
+    QHeaderView* header = list->header();
+    header->resizeSection(0, 300);
+    header->resizeSection(1, metrics.horizontalAdvance("999.99 MiB") + 24);
+    header->resizeSection(2, metrics.horizontalAdvance("WAV audio") + 32);
+    header->resizeSection(3, date + 32);
+    header->setStretchLastSection(true);
+}
+
 // Runs a file dialog on a request; the chosen paths, or none on Cancel.
 QStringList Run(QFileDialog& dialog, LQtUserInterface::FileRequest& request) {
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
@@ -58,15 +108,32 @@ QStringList Run(QFileDialog& dialog, LQtUserInterface::FileRequest& request) {
     dialog.setNameFilters(filters);
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
         dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    if (!request.fileName.empty())
+        dialog.selectFile(Q(request.fileName));
+    if (dialog.acceptMode() == QFileDialog::AcceptSave) {
+        // Another type gives the name that type's extension.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, &request, filters](const QString& chosen) {
+                             const int index = FilterIndexOf(filters, chosen);
+                             if (index < 0)
+                                 return;
+                             auto* box = dialog.findChild<QLineEdit*>("fileNameEdit");
+                             const QString name = box ? box->text() : Q(request.fileName);
+                             if (name.isEmpty())
+                                 return;
+                             const QString renamed =
+                                 WithExtensionOf(name, request.filters[size_t(index)]);
+                             if (box)
+                                 box->setText(renamed);
+                             else
+                                 dialog.selectFile(renamed);
+                         });
+    }
+    WidenColumns(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    // The dialog names the chosen filter without the pattern group it hides.
-    const QString chosen = dialog.selectedNameFilter();
-    for (qsizetype i = 0; i < filters.size(); ++i)
-        if (filters[i] == chosen || filters[i].startsWith(chosen + " (")) {
-            request.filterIndex = static_cast<int>(i) + 1;
-            break;
-        }
+    if (const int index = FilterIndexOf(filters, dialog.selectedNameFilter()); index >= 0)
+        request.filterIndex = index + 1;
     return dialog.selectedFiles();
 }
 
@@ -86,6 +153,7 @@ LQtUserInterface::Answer LQtUserInterface::ShowMessage(std::string_view text,
     QMessageBox box(QtIcon(icon), caption.empty() ? QString("Sonetto") : Q(caption), Q(text),
                     QtButtons(buttons), m_owner);
     box.setObjectName("LMessageBox");
+    LDialogLook(box);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return Answer::Ok;

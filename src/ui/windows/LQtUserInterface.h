@@ -30,6 +30,8 @@ public:
         int filterIndex = 1; // from 1; a save dialog reports the chosen one here
         bool multiSelect = false;
         bool mustExist = false;
+        std::string fileName; // the name it starts with (a save dialog changes its extension
+                              // with the chosen type)
     };
 
     // `owner` parents every box and dialog (the main window); may be null.

@@ -1,8 +1,8 @@
 #pragma once
 // The splash window: a small frameless popup over the main window, centred on the screen, 4
 // pixels wider and 88 pixels taller than the splash picture. It shows the picture at its top left
-// and the product name (bold) and version below it, both 16 pixels high. It closes after 7
-// seconds or at the first left click on it.
+// and the product name (bold) and version below it, both 16 pixels high. It closes after 1.5
+// seconds (a greeting, not a wait) or at the first left click on it.
 
 #include <QPixmap>
 #include <QTimer>
@@ -13,7 +13,7 @@ namespace sonetto {
 class LSplashWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit LSplashWindow(QWidget* owner, int closeAfterMs = 7000);
+    explicit LSplashWindow(QWidget* owner, int closeAfterMs = 1500);
 
     static QString VersionText();
 

@@ -1,9 +1,10 @@
 #pragma once
 // The transport buttons every playing window shows (the main window and the player dialogs):
-// their ids, images and tooltips, and how a button is made. Play, Scrub and Stop show the
-// transport's state as their check, which only the owner sets: a click reports and leaves the
-// check as it was. Rewind and Forward are hold buttons: one notice when pressed (16) and one when
-// let go (17); the others report a click (0).
+// their ids, images and tooltips, and how a button is made. Play and Scrub show the transport's
+// state as their check, which only the owner sets: a click reports and leaves the check as it
+// was; Stop shows it by its image only (pressed-looking while stopped would read as an alarm).
+// Rewind and Forward are hold buttons: one notice when pressed (16) and one when let go (17); the
+// others report a click (0).
 
 #include <functional>
 
@@ -26,7 +27,7 @@ struct LTransportButton {
 
 inline constexpr LTransportButton kTransportButtons[] = {
     {111, "PlayBitmap", "Play (F9)", true},       {112, "ScrubBitmap", "Scrub (Space)", true},
-    {113, "StopBitmap", "Stop (Esc)", true},      {114, "StartBitmap", "Go to Start (Home)", false},
+    {113, "StopBitmap", "Stop (Esc)", false},     {114, "StartBitmap", "Go to Start (Home)", false},
     {115, "RewindBitmap", "Rewind (<-)", false},  {116, "ForwardBitmap", "Forward (->)", false},
     {117, "EndBitmap", "Go to End (End)", false},
 };

@@ -1,5 +1,5 @@
 // The undo ring of a document: eight entries, undo after undo, the dirty flag and the positions
-// restored, an overwritten entry gone for good.
+// restored, an overwritten entry gone for good; redo of what undo took, within the same ring.
 #include "document/LSEFile.h"
 
 #include <gtest/gtest.h>
@@ -45,8 +45,81 @@ TEST(SEFileUndo, EightOfNineChangesCanBeUndoneInOrder) {
     EXPECT_FALSE(file.Undo());
     EXPECT_TRUE(trace.Contains("LSEFile::Undo() Undo called when not available"));
     EXPECT_EQ(file.audio.GetEndSample(), 99);
-    // Only the document and no entry hold the cut now.
-    EXPECT_EQ(LAudioCutTank::Global().GetRefCount(cut), 1);
+    // The eight undone states wait to be redone; a new change lets them go, so that the cut is
+    // held by the document and the new entry only.
+    EXPECT_EQ(file.GetRedoName(), "Change 2");
+    EXPECT_EQ(LAudioCutTank::Global().GetRefCount(cut), 9);
+    file.RecordUndo("Change 10");
+    EXPECT_FALSE(file.CanRedo());
+    EXPECT_EQ(LAudioCutTank::Global().GetRefCount(cut), 2);
+}
+
+// The state a change left: its length, positions and dirty flag.
+struct AfterChange {
+    int32_t length, cursor, selectionEnd;
+    bool dirty;
+};
+AfterChange StateOf(const LSEFile& file) {
+    return {file.audio.GetEndSample(), file.cursor, file.selectionEnd, file.dirty};
+}
+bool operator==(const AfterChange& a, const AfterChange& b) {
+    return a.length == b.length && a.cursor == b.cursor && a.selectionEnd == b.selectionEnd &&
+           a.dirty == b.dirty;
+}
+
+TEST(SEFileUndo, RedoBringsBackWhatEachUndoTookAcrossTheRing) {
+    test::LCutTankFolder folder;
+    LSEFile file;
+    file.audio = test::MakeDocument(test::RampSamples(100), 44100, 1);
+    EXPECT_FALSE(file.Redo());
+    // Eleven changes: the ring holds the last eight, wrapped round.
+    std::vector<AfterChange> after;
+    for (int k = 1; k <= 11; ++k) {
+        file.RecordUndo("Change " + std::to_string(k));
+        file.audio.EfDelete(0, 1);
+        file.cursor = k;
+        file.selectionEnd = 2 * k;
+        if (k == 6)
+            file.dirty = false; // saved after the sixth change
+        after.push_back(StateOf(file));
+    }
+    for (int k = 11; k >= 4; --k)
+        ASSERT_TRUE(file.Undo()) << k;
+    EXPECT_FALSE(file.CanUndo());
+    EXPECT_EQ(file.audio.GetEndSample(), 97);
+    // Redo walks forward again through all eight, named after their changes.
+    for (int k = 4; k <= 11; ++k) {
+        EXPECT_EQ(file.GetRedoName(), "Change " + std::to_string(k));
+        ASSERT_TRUE(file.Redo()) << k;
+        EXPECT_TRUE(StateOf(file) == after[size_t(k - 1)]) << k;
+        EXPECT_EQ(file.GetUndoName(), "Change " + std::to_string(k));
+    }
+    EXPECT_FALSE(file.CanRedo());
+    EXPECT_FALSE(file.Redo());
+    // Undo twice, redo once, and a new change: the one left undone is gone for good.
+    ASSERT_TRUE(file.Undo());
+    ASSERT_TRUE(file.Undo());
+    ASSERT_TRUE(file.Redo());
+    EXPECT_EQ(file.GetRedoName(), "Change 11");
+    file.RecordUndo("Paste");
+    EXPECT_FALSE(file.CanRedo());
+    EXPECT_EQ(file.GetUndoName(), "Paste");
+    ASSERT_TRUE(file.Undo());
+    EXPECT_TRUE(StateOf(file) == after[9]);
+    EXPECT_EQ(file.GetRedoName(), "Paste");
+}
+
+TEST(SEFileUndo, AChangeThatDidNotCompleteLeavesNothingToRedo) {
+    test::LCutTankFolder folder;
+    LSEFile file;
+    file.audio = test::MakeDocument(test::RampSamples(10), 8000, 1);
+    file.RecordUndo("Convert Sample Rate");
+    file.audio.EfDelete(0, 5);
+    ASSERT_TRUE(file.DropLastChange());
+    EXPECT_EQ(file.audio.GetEndSample(), 10);
+    EXPECT_FALSE(file.CanUndo());
+    EXPECT_FALSE(file.CanRedo());
+    EXPECT_FALSE(file.dirty);
 }
 
 TEST(SEFileUndo, UndoRestoresTheDirtyFlagAndANewChangeDropsTheUndoneOne) {

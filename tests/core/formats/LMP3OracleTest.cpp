@@ -1,5 +1,7 @@
-// Signals encoded by lame at test time, decoded by us and by mpg123 (whole frames, no gapless
-// trimming) and compared under the conformance streams' pass rule.
+// Signals encoded by lame at test time, decoded by us and by mpg123 and compared under the
+// conformance streams' pass rule. A file with lame's tag (its "Xing"/"Info" frame) is the source
+// signal to the sample, as mpg123 decodes it by default (gapless); one without decodes as whole
+// frames, as mpg123 --no-gapless does.
 
 #include <gtest/gtest.h>
 
@@ -21,7 +23,8 @@ struct OracleCase {
     int rate;
     int channels;
     std::vector<std::string> lameOptions;
-    bool vbrHeader; // the first frame carries a frame count, so the length is known at once
+    bool vbrHeader; // the first frame carries a frame count and lame's tag with its delay and
+                    // padding, so the length is known at once and the file is trimmed
     Tag tag = Tag::None;
     bool bursts = false; // attacks, so that short blocks are coded
 };
@@ -80,12 +83,20 @@ TEST_P(LMP3Oracle, MatchesMpg123) {
     }
     const int32_t lengthAtOpen = source.GetEndSample();
     const std::vector<LSample> ours = test::ReadToEnd(source);
-    const std::vector<int16_t> reference = test::DecodeWithMpg123(mp3);
-    const size_t twoFrames = 2u * static_cast<size_t>(source.GetSamplesPerFrame()) * c.channels;
-    EXPECT_TRUE(test::MeetsPassRule(test::CompareWithReference(ours, reference), twoFrames));
-    if (c.vbrHeader) { // exact at once, and the header frame is no audio
+    const std::vector<int16_t> reference = test::DecodeWithMpg123(mp3, c.vbrHeader);
+    // Without the tag some reference decoders drop the last frame; with it, the lengths agree.
+    const size_t extra =
+        c.vbrHeader ? 0 : 2u * static_cast<size_t>(source.GetSamplesPerFrame()) * c.channels;
+    EXPECT_TRUE(test::MeetsPassRule(test::CompareWithReference(ours, reference), extra));
+    if (c.vbrHeader) { // exact at once, the header frame is no audio: the source's length
         EXPECT_GT(source.GetVbrFrameCount(), 0);
+        EXPECT_GT(source.GetTrimStart(), LMP3Source::kDecoderDelay);
+        std::string frames;
+        ASSERT_EQ(test::RunProgram({"sox", "--i", "-s", wav}, &frames), 0);
+        EXPECT_EQ(lengthAtOpen, std::stoi(frames)) << "the source signal's length";
         EXPECT_EQ(static_cast<size_t>(lengthAtOpen) * c.channels, reference.size());
+    } else {
+        EXPECT_EQ(source.GetTrimStart(), 0);
     }
 }
 

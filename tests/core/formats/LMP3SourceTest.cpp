@@ -90,6 +90,33 @@ TEST_F(LMP3SourceTest, SeekServesTheFramesAFullDecodeHasThere) {
     }
 }
 
+// A file with lame's tag is the signal itself: seeks count from its first frame, and the
+// encoder's padding at the end is never served.
+TEST_F(LMP3SourceTest, ATrimmedFileSeeksAndEndsOnTheSignal) {
+    const std::string wav = s_dir->File("tagged.wav"), tagged = s_dir->File("tagged.mp3");
+    ASSERT_TRUE(test::MakeSignal(wav, 44100, 2, 2.0));
+    ASSERT_TRUE(test::RunOrFail({"lame", "--quiet", "-b", "128", wav, tagged}));
+    const std::vector<LSample> full = test::DecodeWithSource(tagged);
+    ASSERT_EQ(full.size(), 88200u * 2);
+    LMP3Source source(tagged);
+    ASSERT_GT(source.GetTrimStart(), 0);
+    std::vector<LSample> block(1000 * 2);
+    for (int32_t target : {50000, 0, 1, 20000, 87200}) {
+        source.Seek(target);
+        source.Read(block.data(), 1000);
+        EXPECT_EQ(block, std::vector<LSample>(full.begin() + target * 2,
+                                              full.begin() + (target + 1000) * 2))
+            << "after a seek to " << target;
+    }
+    // Across the end: the last frames of the signal, then silence where the padding lies.
+    source.Seek(87700);
+    source.Read(block.data(), 1000);
+    std::vector<LSample> expected(full.begin() + 87700 * 2, full.end());
+    expected.resize(1000 * 2, 0);
+    EXPECT_EQ(block, expected);
+    EXPECT_EQ(source.GetEndSample(), 88200);
+}
+
 TEST_F(LMP3SourceTest, ReadingBeforeTheStartGivesSilenceFirst) {
     LMP3Source source(s_cbr);
     source.Seek(-400);
@@ -147,8 +174,17 @@ TEST_F(LMP3SourceTest, AFrameCountTheDataCannotHoldIsIgnored) {
     EXPECT_GT(honest.GetVbrFrameCount(), 0);
     EXPECT_EQ(lying.GetVbrFrameCount(), 0);
     EXPECT_LT(lying.GetEndSample(), 0x00FFFFFF);
-    EXPECT_EQ(test::ReadToEnd(lying), test::ReadToEnd(honest));
-    EXPECT_EQ(lying.GetEndSample(), honest.GetEndSample());
+    // Nor is the encoder tag behind it: the file decodes as whole frames, which hold the signal
+    // the honest file gives with its delay and padding trimmed.
+    EXPECT_EQ(lying.GetTrimStart(), 0);
+    const int64_t trim = honest.GetTrimStart();
+    ASSERT_GT(trim, 0);
+    const std::vector<LSample> whole = test::ReadToEnd(lying);
+    const std::vector<LSample> trimmed = test::ReadToEnd(honest);
+    ASSERT_GE(whole.size(), trimmed.size() + size_t(trim) * 2);
+    EXPECT_EQ(std::vector<LSample>(whole.begin() + trim * 2,
+                                   whole.begin() + trim * 2 + ptrdiff_t(trimmed.size())),
+              trimmed);
 }
 
 TEST_F(LMP3SourceTest, FilesWithoutALayerIIIFrameNearTheStartFailToOpen) {

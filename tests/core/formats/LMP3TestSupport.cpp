@@ -81,13 +81,16 @@ bool MakeSignal(const std::string& wavPath, int rate, int channels, double secon
     return RunOrFail(argv);
 }
 
-std::vector<int16_t> DecodeWithMpg123(const std::string& mp3Path) {
+std::vector<int16_t> DecodeWithMpg123(const std::string& mp3Path, bool gapless) {
     std::string output;
     if (!HaveProgram("mpg123")) {
         ADD_FAILURE() << "mpg123 is needed by this test (scripts/setup installs it)";
         return {};
     }
-    const int status = RunProgram({"mpg123", "--no-gapless", "-q", "-s", mp3Path}, &output);
+    const int status = RunProgram(
+        gapless ? std::vector<std::string>{"mpg123", "-q", "-s", mp3Path}
+                : std::vector<std::string>{"mpg123", "--no-gapless", "-q", "-s", mp3Path},
+        &output);
     EXPECT_EQ(status, 0) << "mpg123 failed on " << mp3Path;
     return Int16FromBytes(std::vector<uint8_t>(output.begin(), output.end()));
 }

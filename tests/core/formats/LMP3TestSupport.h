@@ -40,9 +40,9 @@ bool RunOrFail(const std::vector<std::string>& argv);
 bool MakeSignal(const std::string& wavPath, int rate, int channels, double seconds,
                 bool bursts = false);
 
-// The reference decoder's output for a file: mpg123 --no-gapless -s (whole frames, no gapless
-// trimming), 16-bit interleaved.
-std::vector<int16_t> DecodeWithMpg123(const std::string& mp3Path);
+// The reference decoder's output for a file, 16-bit interleaved: mpg123 -s with whole frames
+// (--no-gapless), or with its default gapless trimming of the encoder's delay and padding.
+std::vector<int16_t> DecodeWithMpg123(const std::string& mp3Path, bool gapless = false);
 
 // Reads a source to its end in blocks of `blockFrames` and keeps what lies before the length it
 // ends with: the block that meets the true end of an estimated length is filled up with silence.

@@ -45,9 +45,10 @@ TEST(RunArguments, WalkOfTheCommandLine) {
     }
 }
 
-TEST(RunArguments, SplashUnlessAFileOpenedByTheEditAction) {
+TEST(RunArguments, SplashOnlyWithoutADocumentToCover) {
     LRunArguments run;
-    EXPECT_TRUE(run.ShowSplash(true));
+    EXPECT_TRUE(run.ShowSplash(false));
+    EXPECT_FALSE(run.ShowSplash(true));
     run.runEdit = true;
     EXPECT_TRUE(run.ShowSplash(false)); // "-runedit" alone still shows it
     EXPECT_FALSE(run.ShowSplash(true));

@@ -264,7 +264,7 @@ TEST_F(ControllerTest, RecentFilesReplaceTheOldestAndListNewestFirst) {
     ASSERT_EQ(items.size(), 11u);
     EXPECT_EQ(items[0].path, "/m/twelfth.wav");
     EXPECT_EQ(items[0].id, 1050);
-    EXPECT_EQ(items[0].label, "&1./m/twelfth.wav");
+    EXPECT_EQ(items[0].label, "&1. twelfth.wav\t/m");
     EXPECT_EQ(items[1].path, "/m/11.wav");
     EXPECT_EQ(items[10].id, 1060);
 
@@ -275,17 +275,18 @@ TEST_F(ControllerTest, RecentFilesReplaceTheOldestAndListNewestFirst) {
     EXPECT_EQ(items[0].slot, 3);
 }
 
-TEST_F(ControllerTest, RecentLabelsShortenLongPathsAndOpenTheirFile) {
-    const std::string exact = "/music/24-chars/abc.wav"; // 23
-    ASSERT_EQ((exact + "x").size(), 24u);
-    dialog.AddRecentFile(exact + "x");
-    EXPECT_EQ(dialog.GetRecentMenuItems()[0].label, "&1." + exact + "x");
-    const std::string longer = "/music/25-chars/abcd.wav";
-    ASSERT_EQ((longer + "x").size(), 25u);
-    dialog.AddRecentFile(longer + "x");
+TEST_F(ControllerTest, RecentLabelsShowTheNameFirstAndOpenTheirFile) {
+    // The name, then its folder (whole up to 40 characters, else its last folders that fit).
+    const std::string forty = "/music/a folder of exactly forty chars/x"; // 40
+    ASSERT_EQ(forty.size(), 40u);
+    dialog.AddRecentFile(forty + "/song.wav");
+    EXPECT_EQ(dialog.GetRecentMenuItems()[0].label, "&1. song.wav\t" + forty);
+    const std::string deep = "/home/someone/music/collection/albums 2024/live";
+    dialog.AddRecentFile(deep + "/take.wav");
     for (const LRecentMenuItem& item : dialog.GetRecentMenuItems())
-        if (item.path == longer + "x") {
-            EXPECT_EQ(item.label, "&" + std::to_string(item.id - 1049) + "./mu.../abcd.wavx");
+        if (item.path == deep + "/take.wav") {
+            EXPECT_EQ(item.label, "&" + std::to_string(item.id - 1049) +
+                                      ". take.wav\t.../music/collection/albums 2024/live");
         }
 
     // Choosing an item opens its file.
@@ -306,12 +307,12 @@ TEST_F(ControllerTest, RecentLabelsShowAnAmpersandOfThePath) {
     // Doubled, in a whole path and in a shortened one, so that the menu shows it rather than
     // taking it for the mark of the item's key.
     dialog.AddRecentFile("/m/rock & roll.wav");
-    dialog.AddRecentFile("/music/a long folder/R&B.wav");
+    dialog.AddRecentFile("/music/R&B/a.wav");
     std::vector<std::string> labels;
     for (const LRecentMenuItem& item : dialog.GetRecentMenuItems())
-        labels.push_back(item.label.substr(3));
+        labels.push_back(item.label.substr(4));
     std::sort(labels.begin(), labels.end());
-    EXPECT_EQ(labels, (std::vector<std::string>{"/m/rock && roll.wav", "/mu.../R&&B.wav"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"a.wav\t/music/R&&B", "rock && roll.wav\t/m"}));
 }
 
 TEST_F(ControllerTest, DroppedFilesOpenAsFromTheRecentList) {

@@ -85,11 +85,16 @@ TEST_F(ControllerTest, MenuStateFollowsTheActiveDocument) {
     EXPECT_FALSE(dialog.IsCommandEnabled(1011)) << "a feature not built yet";
     EXPECT_FALSE(dialog.IsCommandEnabled(1004));
     EXPECT_FALSE(dialog.IsCommandEnabled(4242));
+    // The commands of a document are disabled without one: Save As, Convert Sample Rate, ...
+    for (int id : {1005, 1006, 1007, 2007, 2011, 2015, 2018, 2030})
+        EXPECT_FALSE(dialog.IsCommandEnabled(id)) << id;
     EXPECT_EQ(dialog.GetDisplayTexts().cursor, "");
     EXPECT_EQ(dialog.GetSampleRateStatusText(), "");
     EXPECT_EQ(dialog.GetCaption(), "Sonetto");
 
     LSEFile& file = Document(RampSamples(100));
+    for (int id : {1005, 1006, 1007, 2007, 2011, 2015, 2018, 2030})
+        EXPECT_TRUE(dialog.IsCommandEnabled(id)) << id;
     for (int id : {2002, 2003, 2006, 2009, 2010, 2014, 2021})
         EXPECT_FALSE(dialog.IsCommandEnabled(id)) << id;
     file.SetSelection(10, 20, 0);
@@ -113,23 +118,24 @@ TEST_F(ControllerTest, MenuStateFollowsTheActiveDocument) {
 
     file.SetSelection(44100, 88200 + 441, 66150);
     file.audio.EfInsertSilence(100, 3 * 44100);
+    // All five in one form, to the millisecond.
     const LDisplayTexts texts = dialog.GetDisplayTexts();
-    EXPECT_EQ(texts.selectionStart, "0:00:01.00");
-    EXPECT_EQ(texts.selectionEnd, "0:00:02.01");
+    EXPECT_EQ(texts.selectionStart, "0:00:01.000");
+    EXPECT_EQ(texts.selectionEnd, "0:00:02.010");
     EXPECT_EQ(texts.selectionLength, "0:00:01.010");
-    EXPECT_EQ(texts.cursor, "0:00:01.50");
-    EXPECT_EQ(texts.fileLength, "0:00:03.00");
+    EXPECT_EQ(texts.cursor, "0:00:01.500");
+    EXPECT_EQ(texts.fileLength, "0:00:03.002");
 }
 
 TEST(CommandTable, EveryIdOnceAndEveryKeyAndControlOnACommand) {
     std::set<int> ids;
     for (const LCommand& command : AllCommands())
         EXPECT_TRUE(ids.insert(command.id).second) << "id " << command.id << " twice";
-    EXPECT_EQ(ids.size(), 121u);
+    EXPECT_EQ(ids.size(), 122u);
     // The commands of the document engine and the controller all have their handler.
     for (int id : {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1048, 2001, 2002, 2003, 2004,
                    2025, 2006, 2007, 2022, 2023, 2027, 2009, 2010, 2011, 2012, 2013, 2029, 2014,
-                   2015, 2016, 2017, 2018, 2019, 2020, 2021, 2030, 2031, 2032, 5040})
+                   2015, 2016, 2017, 2018, 2019, 2020, 2021, 2030, 2031, 2032, 2033, 5040})
         EXPECT_NE(FindCommand(id)->handler, nullptr) << id;
     std::set<uint32_t> codes;
     for (const LKeyBinding& binding : AllKeyBindings()) {

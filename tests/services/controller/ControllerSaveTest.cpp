@@ -4,6 +4,7 @@
 
 #include "ControllerFixture.h"
 #include "app/LSettingKeys.h"
+#include "base/LPath.h"
 #include "support/LOracle.h"
 
 namespace sonetto::test {
@@ -19,6 +20,9 @@ TEST_F(ControllerTest, SaveAsMp3AsksForTheOptionsAndTheFileOpensBack) {
     chosen.cbrBitRate = 96;
     ui.AnswerDialog(LMP3EncodeValues{chosen});
     dialog.CmSaveAs();
+    // A document never saved: its name, with the extension of the type last chosen.
+    ASSERT_EQ(ui.saveDialogs.size(), 1u);
+    EXPECT_EQ(ui.saveDialogs[0].fileName, "Untitled 1.wav");
     EXPECT_EQ(file.path, target);
     EXPECT_FALSE(file.dirty);
     EXPECT_EQ(SettingsRead(keys::MP3Encoder::kCBRBitRate), 96);
@@ -46,7 +50,13 @@ TEST_F(ControllerTest, CancelledOptionsKeepThePathAndTheChanges) {
     const std::string target = files.File("new.ogg");
     ui.AnswerSave(target, 3);
     ui.CancelDialog(LDialogId::OggEncode);
+    SettingsWrite(keys::Settings::kSaveAsFormat, 4); // Apple AIFF
     dialog.CmSaveAs();
+    // The dialog starts in the document's folder, with its name in the type last chosen.
+    ASSERT_EQ(ui.saveDialogs.size(), 1u);
+    EXPECT_EQ(ui.saveDialogs[0].folder, LPathFolder(old));
+    EXPECT_EQ(ui.saveDialogs[0].fileName, "old.aif");
+    EXPECT_EQ(ui.saveDialogs[0].filters[3].text, "Apple AIFF (*.aif, *.aiff)");
     EXPECT_EQ(file.path, old);
     EXPECT_TRUE(file.dirty);
     EXPECT_FALSE(std::filesystem::exists(target));

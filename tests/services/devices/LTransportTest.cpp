@@ -8,6 +8,7 @@
 #include "LDeviceTestSupport.h"
 #include "app/LSettingKeys.h"
 #include "app/LSettings.h"
+#include "controller/LCommandIds.h"
 #include "controller/LKeyTable.h"
 #include "controller/MainDialog.h"
 #include "devices/LRecordTarget.h"
@@ -16,8 +17,10 @@
 #include "support/LPump.h"
 #include "support/LRecordingMainView.h"
 #include "support/LScriptedUserInterface.h"
+#include "support/LTempDir.h"
 #include "support/LTempSettings.h"
 #include "support/LTestAlsa.h"
+#include "support/LWavBuilder.h"
 
 namespace sonetto {
 namespace {
@@ -230,9 +233,13 @@ TEST_F(TransportTest, VolumeFollowsTheDecibelRuleOnTheDevice) {
     }
 }
 
-TEST(Transport, WithoutADevicePlaySaysSoAndTheScansStaySilent) {
+// A machine without a sound device: the first failure says why in a box, once; from then on
+// playback is off, the playback after edits and opens stays quiet (the status bar says so), and
+// only Play and Scrub try again, with the box each time.
+TEST(Transport, WithoutADeviceTheBoxShowsOnceAndPlaybackAfterEditsStaysQuiet) {
     test::LCutTankFolder tank;
     test::LTempSettings settings;
+    test::LTempDir files;
     LTestAlsa none{LTestAlsa::EmptyTag{}};
     test::LRecordingMainView view;
     test::LScriptedUserInterface ui;
@@ -241,17 +248,45 @@ TEST(Transport, WithoutADevicePlaySaysSoAndTheScansStaySilent) {
     LTransport transport{dialog, view, ui};
     bool ask = true;
     ASSERT_TRUE(dialog.AddFileToList("", ask));
-    dialog.GetActiveFile()->audio = test::MakeDocument(std::vector<LSample>(800, 0), kRate, 1);
-    dialog.CmPlay(false);
+    LSEFile& file = *dialog.GetActiveFile();
+    file.audio = test::MakeDocument(std::vector<LSample>(8000, 16), kRate, 1);
+    file.SetSelection(100, 200, 100);
+    dialog.ExecuteCommand(cmd::kSilence); // plays the result by itself
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, kPlayerDeviceMessage);
+    const std::string& text = ui.messages[0].text;
+    const size_t newline = text.find('\n');
+    ASSERT_NE(newline, std::string::npos) << text;
+    EXPECT_EQ(text.substr(0, newline), kPlayerDeviceMessage);
+    // The device and ALSA's words for why it did not open.
+    const std::string device = "Sound device \"default\": ";
+    EXPECT_EQ(text.substr(newline + 1, device.size()), device) << text;
+    EXPECT_GT(text.size(), newline + 1 + device.size()) << text;
     EXPECT_EQ(ui.messages[0].caption, "Sonetto");
     EXPECT_EQ(ui.messages[0].icon, LMessageIcon::Information);
+    EXPECT_EQ(view.statusText, kPlaybackOffStatus);
+    EXPECT_TRUE(transport.IsPlaybackOff());
+
+    // More edits, an undo and an open: quiet, and still editing.
+    dialog.ExecuteCommand(cmd::kSilence);
+    dialog.ExecuteCommand(cmd::kUndo);
+    const std::string wav = files.File("tone.wav");
+    test::WriteFileBytes(wav, test::LWavBuilder()
+                                  .Fmt(1, 1, kRate, 16)
+                                  .Data(test::Le16Bytes(std::vector<int16_t>(800, 5)))
+                                  .Build());
+    dialog.OpenFilesFromOutside({wav});
+    EXPECT_EQ(dialog.GetFiles().size(), 2u);
+    EXPECT_EQ(ui.messages.size(), 1u);
+
+    dialog.ExecuteCommand(cmd::kPlay);
+    EXPECT_EQ(ui.messages.size(), 2u);
     dialog.CmBack();
     dialog.CmBackFwdStop();
-    dialog.CmScrub(); // tries to play: the message once more
-    EXPECT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages.size(), 2u); // the scans stay silent
+    dialog.CmScrub();                  // tries to play
+    EXPECT_EQ(ui.messages.size(), 3u);
     EXPECT_FALSE(transport.IsOpen());
+    EXPECT_EQ(view.statusText, kPlaybackOffStatus);
 }
 
 // The record command with the record dialog scripted: it records into the target it is given.

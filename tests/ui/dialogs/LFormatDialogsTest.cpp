@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
+#include "formats/LImaAdpcmCodec.h"
 #include "ui/LUiTestApp.h"
 
 namespace sonetto {
@@ -40,6 +44,64 @@ TEST_F(FormatDialogs, WaveFormatChooserStartsAtTheGivenFormat) {
     EXPECT_EQ(shown, "PCM, 22,050 Hz, 16 Bit, Stereo");
     EXPECT_EQ(values.format.samplesPerSec, 22050u);
     EXPECT_EQ(values.format.channels, 2);
+}
+
+TEST_F(FormatDialogs, WaveFormatListNarrowsDownAndStartsAtTheDocumentsRate) {
+    // A stored IMA ADPCM choice at another rate: the list starts at that codec at the document's.
+    LWaveFormatValues values{LImaAdpcmCodec::StandardFormat(22050, 2), 44100};
+    QString start, narrowed;
+    int shownRows = 0;
+    bool allAt8000 = true;
+    OkWith([&](QDialog* dialog) {
+        auto* list = dialog->findChild<QListWidget*>("FormatList");
+        start = list->currentItem()->text();
+        auto* rates = dialog->findChild<QComboBox*>("RateFilter");
+        rates->setCurrentText("8000");
+        for (int i = 0; i < list->count(); ++i)
+            if (!list->isRowHidden(i)) {
+                ++shownRows;
+                allAt8000 = allAt8000 && list->item(i)->text().contains("8,000 Hz");
+            }
+        // The start is not at 8000 Hz: the first row shown is chosen instead.
+        narrowed = list->currentItem()->text();
+        EXPECT_FALSE(list->isRowHidden(list->currentRow()));
+        dialog->findChild<QComboBox*>("ChannelsFilter")->setCurrentIndex(1); // mono
+    });
+    ASSERT_TRUE(RunFormatDialog(nullptr, values));
+    EXPECT_EQ(start, "IMA ADPCM, 44,100 Hz, 4 Bit, Stereo");
+    EXPECT_GT(shownRows, 5);
+    EXPECT_LT(shownRows, 30);
+    EXPECT_TRUE(allAt8000);
+    EXPECT_TRUE(narrowed.contains("8,000 Hz")) << narrowed.toStdString();
+    EXPECT_EQ(values.format.samplesPerSec, 8000u);
+    EXPECT_EQ(values.format.channels, 1);
+}
+
+TEST_F(FormatDialogs, EnterMeansOkEvenAfterRestoreDefaults) {
+    LMP3EncodeValues values;
+    values.settings.cbrBitRate = 96;
+    test::WhenModalShows([](QWidget* modal) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        EXPECT_TRUE(buttons->button(QDialogButtonBox::Ok)->isDefault());
+        QPushButton* restore = nullptr;
+        for (QAbstractButton* button : buttons->buttons())
+            if (button->text() == "Restore Defaults")
+                restore = qobject_cast<QPushButton*>(button);
+        ASSERT_NE(restore, nullptr);
+        EXPECT_FALSE(restore->autoDefault());
+        restore->click();
+        const auto boxes = dialog->findChildren<QComboBox*>();
+        boxes[0]->setCurrentText("192");
+        QTest::keyClick(boxes[0]->lineEdit(), Qt::Key_Return); // in the typed bit rate
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "Enter did not close the dialog";
+            dialog->reject();
+        }
+    });
+    ASSERT_TRUE(RunFormatDialog(nullptr, values));
+    EXPECT_EQ(values.settings.cbrBitRate, 192);
+    EXPECT_EQ(values.settings.channelMode, 1) << "the defaults restored";
 }
 
 TEST_F(FormatDialogs, RawSettingsRefuseRatesOutOfRange) {

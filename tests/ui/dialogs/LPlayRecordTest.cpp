@@ -91,7 +91,7 @@ TEST_F(PlayRecord, PlayRunsToTheEndIntoTheDeviceAtTheVolumeShown) {
     LMainWindow& w = view.Window();
     // A fresh device stands at +10 dB, which the volume control shows.
     EXPECT_EQ(w.Volume()->Value(), 10);
-    EXPECT_TRUE(Button(113)->isChecked());
+    EXPECT_FALSE(Button(113)->isChecked()) << "Stop is at rest while stopped";
 
     QTest::mouseClick(Button(111), Qt::LeftButton);
     EXPECT_TRUE(c.IsPlayerOpen());
@@ -101,7 +101,7 @@ TEST_F(PlayRecord, PlayRunsToTheEndIntoTheDeviceAtTheVolumeShown) {
     EXPECT_EQ(alsa.Played(), AtVolume(samples, 65504));
     EXPECT_EQ(file.cursor, 6000);
     EXPECT_FALSE(Button(111)->isChecked());
-    EXPECT_TRUE(Button(113)->isChecked());
+    EXPECT_FALSE(Button(113)->isChecked());
     EXPECT_EQ(w.LevelMeter()->Levels(), std::vector<int8_t>{-127}); // quiet after the stop
 
     // A volume typed into the control sets the device's volume: 0 dB is 51264.

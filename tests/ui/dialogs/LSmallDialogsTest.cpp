@@ -181,7 +181,8 @@ TEST_F(SmallDialogs, MessageBoxesAnswerAndFiltersRead) {
                             {{"All Files", "*.*"}, {"Wave Files (*.wav)", "*.wav"}},
                             2,
                             true,
-                            true};
+                            true,
+                            {}};
     QString shownTitle;
     test::WhenModalShows([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -194,20 +195,33 @@ TEST_F(SmallDialogs, MessageBoxesAnswerAndFiltersRead) {
     EXPECT_EQ(shownTitle, "Open Audio File");
     EXPECT_EQ(paths, std::vector<std::string>{folder.File("a.wav")});
 
-    // The save dialog reports the type chosen in it.
+    // The save dialog starts with the document's name; choosing another type gives the name its
+    // extension, and the dialog reports the type chosen.
     UI::FileRequest save{"Save Audio File As",
                          folder.Path(),
                          "mp3",
                          {{"Wave (*.wav)", "*.wav"}, {"MPEG Layer-3 (*.mp3)", "*.mp3"}},
-                         1};
+                         1,
+                         false,
+                         false,
+                         "take 1.wav"};
+    QString before, after;
     test::WhenModalShows([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
-        dialog->selectNameFilter("MPEG Layer-3 (*.mp3) (*.mp3)");
-        test::ChooseFile(dialog, "out.mp3");
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+        ASSERT_TRUE(name && types);
+        before = name->text();
+        types->setCurrentIndex(1);
+        emit types->activated(1); // as a user's choice
+        after = name->text();
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept(), which reads the box
     });
     std::string saved;
     EXPECT_TRUE(ui.AskSaveFile(save, saved));
-    EXPECT_EQ(saved, folder.File("out.mp3"));
+    EXPECT_EQ(before, "take 1.wav");
+    EXPECT_EQ(after, "take 1.mp3");
+    EXPECT_EQ(saved, folder.File("take 1.mp3"));
     EXPECT_EQ(save.filterIndex, 2);
 }
 

@@ -85,6 +85,8 @@ TEST_F(DBControls, EditBarColours) {
     QImage image = Picture(edit);
     EXPECT_EQ(At(image, edit.PositionOf(-24), y), QColor(153, 204, 102));
     EXPECT_EQ(At(image, edit.PositionOf(-6), y), QColor(167, 174, 166));
+    // A knob at the value: it reads as a slider, not as a level meter.
+    EXPECT_EQ(At(image, edit.PositionOf(-12), y), edit.palette().button().color());
     edit.SetValue(6);
     image = Picture(edit);
     EXPECT_EQ(At(image, edit.PositionOf(-24), y), QColor(153, 204, 102));
@@ -92,12 +94,30 @@ TEST_F(DBControls, EditBarColours) {
     EXPECT_EQ(At(image, edit.PositionOf(10), y), QColor(167, 174, 166));
     edit.SetValue(kDBOff);
     image = Picture(edit);
-    EXPECT_EQ(At(image, 2, y), QColor(167, 174, 166));
+    EXPECT_EQ(At(image, 20, y), QColor(167, 174, 166));
     edit.SetValue(6);
     edit.setEnabled(false);
     image = Picture(edit);
     for (int db : {-24, 3, 10})
         EXPECT_EQ(At(image, edit.PositionOf(db), y), QColor(128, 128, 128)) << db;
+}
+
+TEST_F(DBControls, MeterScaleMarksTheDecibelsAsFarAsTheyFit) {
+    LDBDisplay meter;
+    meter.SetScaleShown(true);
+    meter.resize(193, 30); // 4 pixels a dB
+    std::vector<int> shown;
+    for (const LDBDisplay::ScaleMark& mark : meter.ScaleMarks()) {
+        shown.push_back(mark.decibels);
+        EXPECT_EQ(mark.x, mark.decibels <= 0 ? LDBDisplay::GreenEnd(mark.decibels, 193)
+                                             : LDBDisplay::RedEnd(mark.decibels, 193));
+    }
+    EXPECT_EQ(shown, (std::vector<int>{-36, -24, -12, 0, 12}));
+    meter.resize(30, 30); // too narrow for all: fewer marks, never on top of each other
+    EXPECT_LT(meter.ScaleMarks().size(), 5u);
+    EXPECT_FALSE(meter.ScaleMarks().empty());
+    meter.SetScaleShown(false);
+    EXPECT_TRUE(meter.ScaleMarks().empty());
 }
 
 TEST_F(DBControls, MeterFillsByLevel) {

@@ -24,6 +24,7 @@
 #include "support/LTestAlsa.h"
 #include "support/LWavBuilder.h"
 #include "ui/LUiTestApp.h"
+#include "views/LAmplitudeScale.h"
 #include "views/LSEFileWindow.h"
 #include "views/LSEPlainWindow.h"
 #include "views/LSEWaveWindow.h"
@@ -61,7 +62,8 @@ TEST_F(EditorView, ColumnsFromSamplesAndFromTheWritersPeakFilesAgree) {
     file.audio = test::MakeDocument(BlockPeaks(256 * 800, 5), 44100, 2);
     file.ShowWhole();
     LSEFileWindow window(file);
-    window.resize(402, 300); // main view: 400 columns
+    // Main view: 400 columns, right of the amplitude scale.
+    window.resize(402 + window.Scale()->PreferredWidth(), 300);
     window.show();
     LSEWaveWindow& view = *window.MainView();
     for (int mode : {0, 1}) {
@@ -188,6 +190,62 @@ TEST_F(EditorView, MenuEnablingFollowsEachChangeOfState) {
     EXPECT_NE(w.findChild<QAction*>("id1050"), nullptr);
 }
 
+// Cut, paste, undo, undo, redo, redo through the main window's items, with the document's samples
+// checked after each step, and the modified mark in the window titles.
+TEST_F(EditorView, RedoBringsBackWhatUndoTookAndTheTitlesMarkChanges) {
+    SettingsWrite(keys::Settings::kPlayWhenOpen, false);
+    SettingsWrite(keys::Settings::kAutoPlaybackAfterEffects, false);
+    LQtMainView view;
+    LMainWindow& w = view.Window();
+    w.show();
+    MainDialog& c = view.Controller();
+    bool askOnce = true;
+    ASSERT_TRUE(c.LoadFile(WriteWave(tank.File("a.wav"), 8000), askOnce));
+    LSEFile& file = *c.GetActiveFile();
+    QMdiSubWindow* sub = w.MdiArea()->subWindowList().front();
+    EXPECT_EQ(sub->windowTitle(), "a.wav");
+    const std::vector<int32_t> original = test::ReadDocument(file.audio);
+    const auto run = [&](int id) {
+        ASSERT_TRUE(w.Action(id)->isEnabled()) << id;
+        w.Action(id)->trigger();
+    };
+
+    c.EvSelectionFinal(file, 1000, 3000, 1000);
+    run(cmd::kCut);
+    std::vector<int32_t> cut = original;
+    cut.erase(cut.begin() + 1000, cut.begin() + 3000);
+    EXPECT_EQ(test::ReadDocument(file.audio), cut);
+    EXPECT_EQ(sub->windowTitle(), "a.wav*");
+    // The document's window is maximized: the main title shows its name, marked too.
+    EXPECT_TRUE(w.windowTitle().contains("a.wav*")) << w.windowTitle().toStdString();
+    EXPECT_FALSE(w.Action(cmd::kRedo)->isEnabled());
+
+    c.EvSelectionFinal(file, 4000, 4000, 4000);
+    run(cmd::kPaste);
+    std::vector<int32_t> pasted = cut;
+    pasted.insert(pasted.begin() + 4000, original.begin() + 1000, original.begin() + 3000);
+    EXPECT_EQ(test::ReadDocument(file.audio), pasted);
+
+    run(cmd::kUndo);
+    EXPECT_EQ(test::ReadDocument(file.audio), cut);
+    EXPECT_EQ(w.Action(cmd::kRedo)->text(), "Redo Paste\tCtrl+Y");
+    run(cmd::kUndo);
+    EXPECT_EQ(test::ReadDocument(file.audio), original);
+    EXPECT_EQ(sub->windowTitle(), "a.wav") << "back as it was saved";
+    EXPECT_FALSE(w.Action(cmd::kUndo)->isEnabled());
+    EXPECT_EQ(w.Action(cmd::kRedo)->text(), "Redo Cut\tCtrl+Y");
+
+    run(cmd::kRedo);
+    EXPECT_EQ(test::ReadDocument(file.audio), cut);
+    EXPECT_EQ(sub->windowTitle(), "a.wav*");
+    EXPECT_EQ(w.Action(cmd::kUndo)->text(), "Undo Cut\tCtrl+Z");
+    run(cmd::kRedo);
+    EXPECT_EQ(test::ReadDocument(file.audio), pasted);
+    EXPECT_FALSE(w.Action(cmd::kRedo)->isEnabled());
+    EXPECT_EQ(file.selectionStart, 4000);
+    EXPECT_EQ(file.selectionEnd, 6000) << "the selection the paste left";
+}
+
 TEST_F(EditorView, KeysReachTheRightCommands) {
     SettingsWrite(keys::Settings::kPlayWhenOpen, false);
     LQtMainView view;
@@ -212,6 +270,21 @@ TEST_F(EditorView, KeysReachTheRightCommands) {
     EXPECT_EQ(file.audio.GetEndSample(), 6000);
     QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier); // Undo
     EXPECT_EQ(file.audio.GetEndSample(), 8000);
+    QTest::keyClick(target, Qt::Key_Y, Qt::ControlModifier); // Redo
+    EXPECT_EQ(file.audio.GetEndSample(), 6000);
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); // Redo too
+    EXPECT_EQ(file.audio.GetEndSample(), 6000);
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+    // Zoom with Ctrl and the main keys' "=" / "+" and "-", as with the numeric pad's.
+    QTest::keyClick(target, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(file.viewEnd - file.viewStart, 4000);
+    QTest::keyClick(target, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(file.viewEnd - file.viewStart, 2000);
+    QTest::keyClick(target, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(file.viewEnd - file.viewStart, 4000);
+    QTest::keyClick(target, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(file.viewEnd - file.viewStart, 8000);
     QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier); // Vertical Zoom
     EXPECT_TRUE(file.verticalZoom);
     EXPECT_TRUE(w.Action(cmd::kZoomVertical)->isChecked());

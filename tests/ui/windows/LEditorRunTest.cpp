@@ -1,5 +1,5 @@
 // The editor as a user starts it: a real X server (Xvfb), the real program, a second start that
-// hands its file over, and a screenshot that shows the windows were drawn.
+// hands its file over, and a screenshot that shows the document was drawn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,11 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "app/LSingleInstance.h"
 #include "support/LTempDir.h"
 #include "support/LTestAlsa.h"
 #include "support/LXvfb.h"
@@ -58,6 +61,17 @@ long CountColour(const std::string& png, uint8_t r, uint8_t g, uint8_t b) {
         if (uint8_t(rgb[i]) == r && uint8_t(rgb[i + 1]) == g && uint8_t(rgb[i + 2]) == b)
             ++count;
     return count;
+}
+
+// The first visible window whose title matches `pattern`, waited for (20 s at most); empty when
+// none appeared.
+std::string WaitForWindow(const std::string& pattern) {
+    std::string ids;
+    if (RunProgram(
+            {"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", pattern},
+            &ids) != 0)
+        return {};
+    return ids.substr(0, ids.find('\n'));
 }
 
 // The 16-bit samples of a WAV file as sox reads them; empty when it cannot.
@@ -107,13 +121,9 @@ protected:
 
     // The main window's id, once it shows.
     std::string WaitForMainWindow() {
-        std::string id;
-        EXPECT_EQ(RunProgram({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible",
-                              "--name", "^Sonetto"},
-                             &id),
-                  0)
-            << "the main window did not appear";
-        return id.substr(0, id.find('\n'));
+        const std::string id = WaitForWindow("^Sonetto");
+        EXPECT_FALSE(id.empty()) << "the main window did not appear";
+        return id;
     }
     static void Xdo(std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
@@ -122,7 +132,7 @@ protected:
     }
     // Keys typed before a dialog has the focus would go to the main window, so each step waits
     // for its dialog to be shown (a loaded machine may take seconds to open one).
-    static void WaitForWindow(const std::string& title) {
+    static void WaitForDialog(const std::string& title) {
         EXPECT_EQ(RunProgram({"timeout", "30", "xdotool", "search", "--sync", "--onlyvisible",
                               "--name", title}),
                   0)
@@ -132,12 +142,12 @@ protected:
     static void SaveAs(const std::string& path) {
         Xdo({"key", "alt+f"});
         Xdo({"key", "a"});
-        WaitForWindow("^Save Audio File As$");
+        WaitForDialog("^Save Audio File As$");
         Xdo({"type", "--delay", "5", path});
         Xdo({"key", "Return"});
         // A ".wav" save asks for the file's format next: OK takes the one offered (16-bit PCM of
         // the document).
-        WaitForWindow("^Select Wave File Format$");
+        WaitForDialog("^Select Wave File Format$");
         Xdo({"key", "Return"});
         EXPECT_TRUE(WaitForFile(path, 30000)) << path;
         usleep(300000);
@@ -150,15 +160,13 @@ TEST_F(EditorRun, StartsUnderXvfbAndASecondStartHandsItsFileOver) {
 
     const std::string log = home.File("first.log");
     LRunningProgram first({"sh", "-c", "exec \"$0\" 2>\"$1\"", SONETTO_EDITOR_PROGRAM, log});
-    std::string windows;
-    ASSERT_EQ(RunProgram({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name",
-                          "^Sonetto"},
-                         &windows),
-              0)
-        << "the main window did not appear";
+    ASSERT_FALSE(WaitForWindow("^Sonetto").empty()) << "the main window did not appear";
 
     // The second start ends at once and the first one gets the file.
     const std::string song = home.File("song.wav");
+    ASSERT_EQ(RunProgram({"sox", "-V1", "-n", "-r", "8000", "-c", "1", "-b", "16", song, "synth",
+                          "1", "sine", "440", "vol", "0.8"}),
+              0);
     std::string output;
     EXPECT_EQ(RunProgram({"timeout", "20", SONETTO_EDITOR_PROGRAM, song}, &output), 0);
     EXPECT_EQ(output, "");
@@ -171,13 +179,115 @@ TEST_F(EditorRun, StartsUnderXvfbAndASecondStartHandsItsFileOver) {
     }
     EXPECT_NE(trace.find("main hand-over 1044 " + song), std::string::npos) << trace;
 
-    // The screen shows the splash picture's wave line in its green.
+    // The screen shows the document's waveform in its green (the drawing threads fill it in the
+    // background: look until it shows).
     const std::string shot = home.File("shot.png");
-    ASSERT_EQ(RunProgram({"import", "-display", x.Display(), "-window", "root", shot}), 0);
-    EXPECT_GT(CountColour(shot, 0x66, 0xff, 0x66), 100);
+    long drawn = 0;
+    for (int tries = 0; tries < 40 && drawn <= 5000; ++tries) {
+        usleep(250000);
+        ASSERT_EQ(RunProgram({"import", "-display", x.Display(), "-window", "root", shot}), 0);
+        drawn = CountColour(shot, 0x66, 0xff, 0x66);
+    }
+    EXPECT_GT(drawn, 5000);
 
     first.Signal(SIGTERM);
     first.Wait();
+}
+
+std::string ReadText(const std::string& path) {
+    const auto bytes = test::ReadFileBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+// Waits until the editor's trace holds `text`; the trace is looked at every 50 ms.
+bool WaitForTrace(const std::string& log, const std::string& text, int milliseconds = 20000) {
+    for (int waited = 0; waited < milliseconds; waited += 50) {
+        if (ReadText(log).find(text) != std::string::npos)
+            return true;
+        usleep(50000);
+    }
+    return false;
+}
+
+// The visible windows whose title matches `pattern`, as xdotool lists them.
+std::vector<std::string> VisibleWindows(const std::string& pattern) {
+    std::string out;
+    RunProgram({"xdotool", "search", "--onlyvisible", "--name", pattern}, &out);
+    std::vector<std::string> ids;
+    for (size_t at = 0; at < out.size();) {
+        const size_t end = out.find('\n', at);
+        const std::string id = out.substr(at, end - at);
+        if (!id.empty())
+            ids.push_back(id);
+        at = end == std::string::npos ? out.size() : end + 1;
+    }
+    return ids;
+}
+
+// What a second start sends, sent the rough way: the whole message, and the connection closed at
+// once without waiting for the running instance to take it.
+bool SendAndHangUp(const std::string& socketPath, const std::string& file) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    bool sent =
+        fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (sent) {
+        const std::vector<uint8_t> bytes = LSingleInstance::Encode({kHandOverOpenFile, file});
+        sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+    }
+    if (fd >= 0)
+        close(fd);
+    return sent;
+}
+
+// The crash of a hand-over: the running instance opens a handed-over file, the open shows a box,
+// and meanwhile a second start sends its file and hangs up. The second file opens once the box
+// has been closed, and the editor goes on running.
+TEST_F(EditorRun, AHandOverWhileABoxIsUpOpensOnceTheBoxCloses) {
+    ASSERT_TRUE(x.Ready()) << "scripts/packages.txt installs xvfb, xdotool, imagemagick, sox";
+    env.Set("SONETTO_TRACE", "1");
+    const std::string first = home.File("first.wav"), song = home.File("song.wav");
+    for (const std::string& file : {first, song})
+        ASSERT_EQ(RunProgram({"sox", "-V1", "-n", "-r", "8000", "-c", "1", "-b", "16", file,
+                              "synth", "0.5", "sine", "440"}),
+                  0);
+    const std::string log = home.File("first.log");
+    // With a document of its own (and no splash), so that the only window titled "Sonetto" is
+    // the box to come.
+    LRunningProgram editor(
+        {"sh", "-c", "exec \"$0\" \"$1\" -runedit 2>\"$2\"", SONETTO_EDITOR_PROGRAM, first, log});
+    ASSERT_FALSE(WaitForWindow("first\\.wav").empty());
+    const std::string socketPath = home.File("run") + "/sonetto.socket";
+
+    // A file that is not there: its open says so in a box and waits there for OK.
+    const std::string missing = home.File("missing.wav");
+    ASSERT_TRUE(SendAndHangUp(socketPath, missing));
+    std::string box;
+    for (int i = 0; i < 400 && box.empty(); ++i) {
+        usleep(50000);
+        for (const std::string& window : VisibleWindows("^Sonetto$"))
+            box = window;
+    }
+    ASSERT_FALSE(box.empty()) << "no box for the missing file";
+
+    // The second start hands over and is gone before the box closes.
+    ASSERT_TRUE(SendAndHangUp(socketPath, song));
+    ASSERT_TRUE(WaitForTrace(log, "hand-over 1044 queued: " + song)) << ReadText(log);
+    EXPECT_EQ(ReadText(log).find("main hand-over 1044 " + song), std::string::npos)
+        << "opened inside the other open's box";
+
+    EXPECT_EQ(RunProgram({"timeout", "10", "xdotool", "windowfocus", "--sync", box}), 0);
+    EXPECT_EQ(RunProgram({"xdotool", "key", "Return"}), 0);
+    EXPECT_TRUE(WaitForTrace(log, "main hand-over 1044 " + song)) << ReadText(log);
+    // The document's window shows in the main title: the editor is alive and opened it.
+    EXPECT_FALSE(WaitForWindow("song\\.wav").empty());
+    // And it goes on serving: one more hand-over (of the document it has) arrives as usual.
+    ASSERT_TRUE(SendAndHangUp(socketPath, first));
+    EXPECT_TRUE(WaitForTrace(log, "main hand-over 1044 " + first)) << ReadText(log);
+    editor.Signal(SIGTERM);
+    editor.Wait();
 }
 
 // A new user's first session: open a WAV file, see its waveform, select with the mouse, cut,
@@ -261,18 +371,18 @@ TEST_F(EditorRun, AKeyBoundInTheSettingsRunsItsMacro) {
     Xdo({"key", "Up"});
     Xdo({"key", "Up"});
     Xdo({"key", "Return"});
-    WaitForWindow("^Settings$");
+    WaitForDialog("^Settings$");
     // The Keys page; its list has the focus, so Tab reaches Add.
     Xdo({"key", "ctrl+Tab"});
     Xdo({"key", "ctrl+Tab"});
     Xdo({"key", "Tab"});
     Xdo({"key", "space"});
-    WaitForWindow("^Press Key$");
+    WaitForDialog("^Press Key$");
     Xdo({"key", "ctrl+alt+j"});
     // "Select Keys/Macros" opens with the focus on its Add.
-    WaitForWindow("^Select Keys/Macros$");
+    WaitForDialog("^Select Keys/Macros$");
     Xdo({"key", "space"});
-    WaitForWindow("^Add Command$");
+    WaitForDialog("^Add Command$");
     Xdo({"key", "space"}); // "Select All"
     for (int i = 0; i < 3; ++i)
         Xdo({"key", "ctrl+Down"});

@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "support/LTempSettings.h"
 #include "ui/LUiTestApp.h"
 #include "views/LDBEdit.h"
+#include "windows/LHelp.h"
 
 namespace sonetto {
 namespace {
@@ -300,6 +302,42 @@ TEST_F(MainWindow, DroppedFilesArriveInOrder) {
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &drop);
     EXPECT_EQ(dropped, (std::vector<std::string>{"/m/b.wav", "/m/a.wav"}));
+
+    // A file manager offering a move (Shift held) still gets a copy: the file stays where it is.
+    const Qt::DropActions both = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent offer(QPoint(50, 50), both, &data, Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(offer.proposedAction(), Qt::MoveAction);
+    QApplication::sendEvent(&window, &offer);
+    EXPECT_TRUE(offer.isAccepted());
+    EXPECT_EQ(offer.dropAction(), Qt::CopyAction);
+    QDropEvent moved(QPointF(50, 50), both, &data, Qt::LeftButton, Qt::ShiftModifier);
+    dropped.clear();
+    QApplication::sendEvent(&window, &moved);
+    EXPECT_EQ(moved.dropAction(), Qt::CopyAction);
+    EXPECT_EQ(dropped.size(), 2u);
+    // Nothing is taken when only a move is offered.
+    QDragEnterEvent moveOnly(QPoint(50, 50), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &moveOnly);
+    EXPECT_FALSE(moveOnly.isAccepted());
+}
+
+TEST_F(MainWindow, HelpWithoutABrowserSaysSoInABox) {
+    LMainWindow window;
+    LSetHelpOpener([](const QUrl&) { return false; }); // no browser to be started
+    QString shown;
+    test::WhenModalShows([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        shown = box->text();
+        box->accept();
+    });
+    window.Dispatch(cmd::kHelpContents);
+    LSetHelpOpener({});
+    // The pages are beside the program in the build tree, or missing; either way it says so.
+    EXPECT_TRUE(shown.contains("manual")) << shown.toStdString();
+    if (!LHelpFolder().empty()) {
+        EXPECT_TRUE(shown.contains("No web browser")) << shown.toStdString();
+    }
 }
 
 TEST_F(MainWindow, WindowCommandsArrangeTheFileWindows) {

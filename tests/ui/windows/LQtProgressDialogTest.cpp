@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "process/LProcess.h"
 #include "ui/LUiTestApp.h"
@@ -47,6 +48,27 @@ TEST_F(QtProgress, ShowsTextsAndBarWhileTheOwnerIsDisabled) {
     EXPECT_TRUE(ran);
     EXPECT_TRUE(owner.isEnabled());
     EXPECT_EQ(dialog.Window(), nullptr);
+}
+
+// A progress window started from a dialog comes over that dialog, not behind it over the owner.
+TEST_F(QtProgress, ComesOverTheDialogThatStartedIt) {
+    owner.show();
+    QDialog started(&owner);
+    started.setWindowTitle("Started it");
+    QWindow* transient = nullptr;
+    QTimer::singleShot(0, &started, [&] {
+        LQtProgressDialog dialog("Saving...");
+        const bool ran = dialog.Open(&progressOwner, [&](LProgressDialog& opened) {
+            QDialog* window = static_cast<LQtProgressDialog&>(opened).Window();
+            transient = window->windowHandle()->transientParent();
+            return true;
+        });
+        EXPECT_TRUE(ran);
+        started.accept();
+    });
+    started.exec();
+    ASSERT_NE(transient, nullptr);
+    EXPECT_EQ(transient, started.windowHandle());
 }
 
 // Cancel, Esc and the close box all cancel; the operation sees it at its next test.

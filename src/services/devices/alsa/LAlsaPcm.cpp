@@ -60,8 +60,11 @@ bool LAlsaPcm::Open(const std::string& name, LAlsaDirection direction, int32_t s
     Close();
     if (refused)
         *refused = false;
-    if (name.empty() || sampleRate <= 0 || channels == 0)
+    m_openError.clear();
+    if (name.empty() || sampleRate <= 0 || channels == 0) {
+        m_openError = "no device";
         return false;
+    }
     const std::string openName = convert ? LAlsaPlugName(name) : name;
     const snd_pcm_stream_t stream =
         direction == LAlsaDirection::kPlayback ? SND_PCM_STREAM_PLAYBACK : SND_PCM_STREAM_CAPTURE;
@@ -69,6 +72,7 @@ bool LAlsaPcm::Open(const std::string& name, LAlsaDirection direction, int32_t s
     int error = snd_pcm_open(&pcm, openName.c_str(), stream, SND_PCM_NONBLOCK);
     if (error < 0) {
         LTRACE("LAlsaPcm::Open %s: %s", openName.c_str(), snd_strerror(error));
+        m_openError = snd_strerror(error);
         return false;
     }
     snd_pcm_uframes_t periodFrames = 0;
@@ -77,6 +81,9 @@ bool LAlsaPcm::Open(const std::string& name, LAlsaDirection direction, int32_t s
         LTRACE("LAlsaPcm::Open %s refuses %d Hz, %d channels, 16 bits", openName.c_str(),
                sampleRate, channels);
         snd_pcm_close(pcm);
+        m_openError = "does not take " + std::to_string(sampleRate) + " Hz, " +
+                      std::to_string(channels) + (channels == 1 ? " channel" : " channels") +
+                      ", 16 bits";
         if (refused)
             *refused = true;
         return false;

@@ -27,6 +27,9 @@ public:
     bool Open(const std::string& name, LAlsaDirection direction, int32_t sampleRate,
               uint8_t channels, bool convert, bool* refused = nullptr);
     void Close();
+    // Why the last Open failed, in ALSA's words (snd_strerror) or as the format refused; empty
+    // after one that succeeded.
+    const std::string& OpenError() const { return m_openError; }
 
     bool IsOpen() const { return m_pcm != nullptr; }
     snd_pcm_t* Handle() const { return m_pcm; }
@@ -59,6 +62,7 @@ public:
 private:
     snd_pcm_t* m_pcm = nullptr;
     std::string m_name;
+    std::string m_openError;
     LAlsaDirection m_direction = LAlsaDirection::kPlayback;
     uint32_t m_frameBytes = 2;
     int32_t m_sampleRate = 0;

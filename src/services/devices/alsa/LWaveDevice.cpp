@@ -35,14 +35,19 @@ LWaveResult LWaveDevice::Open(int device, int32_t sampleRate, uint8_t channels,
     if (IsOpen())
         return LWaveResult::kBadDevice;
     const std::string name = LAlsaDeviceName(m_direction, device);
-    if (name.empty())
-        return LWaveResult::kBadDevice;
     {
         std::lock_guard lock(m_lock);
+        if (name.empty()) {
+            m_openError = "device " + std::to_string(device + 1) + " is not in ALSA's device list";
+            return LWaveResult::kBadDevice;
+        }
         bool refused = false;
         if (!m_pcm.Open(name, m_direction, sampleRate, channels, (flags & kWaveMapped) != 0,
-                        &refused))
+                        &refused)) {
+            m_openError = "\"" + name + "\": " + m_pcm.OpenError();
             return refused ? LWaveResult::kBadFormat : LWaveResult::kBadDevice;
+        }
+        m_openError.clear();
         m_doneSignal = doneSignal;
         m_signalDue = false;
         m_sleeping = false;
@@ -54,6 +59,11 @@ LWaveResult LWaveDevice::Open(int device, int32_t sampleRate, uint8_t channels,
     m_thread = std::make_unique<DeviceThread>(*this);
     m_thread->Start(LThreadPriority::kTimeCritical);
     return LWaveResult::kOk;
+}
+
+std::string LWaveDevice::OpenError() const {
+    std::lock_guard lock(m_lock);
+    return m_openError;
 }
 
 LWaveResult LWaveDevice::Prepare(LWaveBufferHeader& header) {

@@ -48,6 +48,9 @@ public:
     // kStillPlaying while the device holds any buffer.
     LWaveResult Close();
     bool IsOpen() const;
+    // Why the last Open failed: the ALSA device name in quotes and ALSA's reason ("\"default\": No
+    // such file or directory"); empty after one that succeeded.
+    std::string OpenError() const;
 
 protected:
     explicit LWaveDevice(LAlsaDirection direction);
@@ -87,6 +90,7 @@ protected:
     bool m_failed = false;
 
 private:
+    std::string m_openError;
     class DeviceThread;
     void ThreadRound(int stopFd);
 

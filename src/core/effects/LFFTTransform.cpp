@@ -1,0 +1,100 @@
+#include "effects/LFFTTransform.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <numbers>
+#include <utility>
+
+namespace sonetto {
+
+namespace {
+
+enum class PlanKind { kComplex, kReal };
+
+// The program's plans, one per kind and order, kept to the end: planning costs far more than a
+// transform, and a plan serves any number of transform objects at once.
+fftw_plan SharedPlan(PlanKind kind, int order) {
+    static std::mutex lock;
+    static std::map<std::pair<PlanKind, int>, fftw_plan> plans;
+    const std::lock_guard<std::mutex> guard(lock);
+    fftw_plan& plan = plans[{kind, order}];
+    if (plan)
+        return plan;
+    const int n = 1 << order;
+    const size_t count = static_cast<size_t>(n);
+    // Planned on scratch arrays of the alignment fftw_malloc gives, which every transform
+    // object's buffers have too; FFTW_ESTIMATE leaves the arrays alone.
+    auto* in = static_cast<double*>(fftw_malloc(sizeof(double) * 2 * count));
+    auto* out = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * count));
+    if (kind == PlanKind::kComplex) {
+        auto* inout = reinterpret_cast<fftw_complex*>(in);
+        plan = fftw_plan_dft_1d(n, inout, inout, FFTW_FORWARD, FFTW_ESTIMATE);
+    } else {
+        plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
+    }
+    fftw_free(out);
+    fftw_free(in);
+    return plan;
+}
+
+} // namespace
+
+LFFTTransform::LFFTTransform(int order)
+    : m_order(std::clamp(order, kMinOrder, kMaxOrder)), m_size(int32_t{1} << m_order) {
+    const size_t count = static_cast<size_t>(m_size);
+    m_real = static_cast<double*>(fftw_malloc(sizeof(double) * count));
+    m_complex = static_cast<double*>(fftw_malloc(sizeof(fftw_complex) * count));
+    std::fill(m_real, m_real + count, 0.0);
+    std::fill(m_complex, m_complex + 2 * count, 0.0);
+}
+
+LFFTTransform::~LFFTTransform() {
+    fftw_free(m_complex);
+    fftw_free(m_real);
+}
+
+void LFFTTransform::Transform(std::span<double> re, std::span<double> im) {
+    const size_t count = static_cast<size_t>(m_size);
+    if (re.size() < count || im.size() < count)
+        return;
+    if (!m_complexPlan)
+        m_complexPlan = SharedPlan(PlanKind::kComplex, m_order);
+    auto* data = reinterpret_cast<fftw_complex*>(m_complex);
+    for (size_t i = 0; i < count; ++i) {
+        data[i][0] = re[i];
+        data[i][1] = im[i];
+    }
+    fftw_execute_dft(static_cast<fftw_plan>(m_complexPlan), data, data);
+    const double scale = 1.0 / m_size;
+    for (size_t i = 0; i < count; ++i) {
+        re[i] = data[i][0] * scale;
+        im[i] = data[i][1] * scale;
+    }
+}
+
+void LFFTTransform::RealMagnitudes(std::span<double> magnitudes) {
+    const size_t half = static_cast<size_t>(m_size / 2);
+    if (!m_realPlan)
+        m_realPlan = SharedPlan(PlanKind::kReal, m_order);
+    auto* data = reinterpret_cast<fftw_complex*>(m_complex);
+    fftw_execute_dft_r2c(static_cast<fftw_plan>(m_realPlan), m_real, data);
+    const double scale = 1.0 / m_size;
+    const size_t n = std::min(half, magnitudes.size());
+    for (size_t k = 0; k < n; ++k) {
+        const double re = data[k][0] * scale;
+        const double im = data[k][1] * scale;
+        magnitudes[k] = std::sqrt(re * re + im * im);
+    }
+}
+
+void LHammingWindow(std::span<double> weights) {
+    const double n = static_cast<double>(weights.size());
+    for (size_t i = 0; i < weights.size(); ++i)
+        weights[i] = 0.54 - 0.46 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / n);
+}
+
+} // namespace sonetto

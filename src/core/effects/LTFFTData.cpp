@@ -54,6 +54,12 @@ bool LTFFTData::Prepare(int32_t rangeStart, int32_t rangeEnd, int32_t rate) {
     return true;
 }
 
+void LTFFTData::Clear() {
+    m_values.reset();
+    columns = 0;
+    ++revision;
+}
+
 namespace {
 
 // Reads `frames` frames in the blocks a source accepts.

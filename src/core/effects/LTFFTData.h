@@ -33,6 +33,8 @@ public:
     // values before are gone. False, with nothing changed, when end <= start or the memory for
     // the columns cannot be had.
     bool Prepare(int32_t start, int32_t end, int32_t sampleRate);
+    // Lets go of the columns (C becomes 0).
+    void Clear();
 
     int32_t start = 0;       // S, the first frame analysed
     int32_t end = 0;         // E

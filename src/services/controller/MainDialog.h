@@ -12,7 +12,8 @@
 // commands), MainDialogClipboard.cpp (cut, copy, paste, the system clipboard),
 // MainDialogRecent.cpp (recent files), MainDialogSave.cpp (save and save as),
 // MainDialogInput.cpp (command, key and control dispatch, window events), MainDialogMenus.cpp
-// (the queries the window renders) and MainDialogRecord.cpp (recording). The transport commands
+// (the queries the window renders), MainDialogRecord.cpp (recording) and MainDialogAnalysis.cpp
+// (the spectrum and temporal analysis views). The transport commands
 // go to the player control, which LTransport.h provides.
 
 #include <cstdint>
@@ -30,6 +31,8 @@
 #include "process/LProcess.h"
 
 namespace sonetto {
+
+struct LAnalysisViews;
 
 // The texts of the main window's time displays (empty with no document).
 struct LDisplayTexts {
@@ -141,6 +144,41 @@ public:
     // A recent-file item (1050 ... 1060): stops the player and opens the slot's file.
     void OpenRecentFile(int id);
 
+    // --- the analysis views (LAnalysisViews.h) ---
+    // The spectrum of the active document's 4096 frames from its cursor: with `show` it opens the
+    // spectrum view or refreshes it, without it only an open view is refreshed (and while the
+    // player plays, only at the next EvSpectrumRefreshDue).
+    void CmFrequencyAnalyze(bool show);
+    // The temporal view of the selection (the whole document when nothing is selected), computed
+    // under a progress window; an open view is recomputed in place, keeping its zoom, brightness
+    // and grid.
+    void CmTFFTAnalyze();
+    // The main view's tick for a spectrum refresh that waited.
+    void EvSpectrumRefreshDue();
+    // The views report that they closed.
+    void EvFFTDlgClosed();
+    void EvTFFTDlgClosed();
+    // The temporal view's controls: zoom to 0 - 4000 Hz (on) or the full range, brightness slider
+    // position (0 ... 100), grid.
+    void EvTFFTZoom(bool on);
+    void EvTFFTBrightness(int position);
+    void EvTFFTGrid(bool on);
+    // Reselect: the analysed document's selection becomes the analysed range (within its length)
+    // and that document the active one.
+    void EvTFFTReselect();
+    // A click in the temporal graph chose this frame of the analysed document: it becomes the
+    // active one and the cursor goes there.
+    void EvTFFTUpdated(int32_t frame);
+    // A document's cursor was placed: the spectrum follows the active document, the temporal
+    // position line its own one.
+    void RefreshAnalysisViews(const LSEFile& file);
+    bool IsSpectrumViewOpen() const;
+    const LSpectrumLevels& GetSpectrumLevels() const;
+    // The temporal view's document, data and view state; nullptr while it is closed.
+    LSEFile* GetTemporalFile() const;
+    const LTFFTData& GetTemporalData() const;
+    const LTFFTViewState& GetTemporalState() const;
+
     // The internal clipboard as the bytes of a WAV file, when another program asks for the data
     // announced by Copy; empty when it cannot be made.
     std::vector<uint8_t> RenderToWindowClipboard();
@@ -247,6 +285,10 @@ private:
     void AddDocumentWith(LCutListAudio audio);
     // The one-second pre-roll of the active document.
     int32_t OneSecond() const;
+    // Closes an analysis view and forgets it (the temporal one stores its settings).
+    void CloseSpectrumView();
+    void CloseTemporalView();
+    void ForgetTemporalView();
 
     LMainView& m_view;
     LUserInterface& m_ui;
@@ -258,6 +300,7 @@ private:
     LSEFile* m_active = nullptr;
     LCutListAudio m_clipboard; // starts empty, 44100 Hz, one channel
     std::string m_projectPath;
+    std::unique_ptr<LAnalysisViews> m_analysis;
 
     // Keyboard selection.
     bool m_shiftDown = false;

@@ -24,7 +24,9 @@ class QMdiSubWindow;
 namespace sonetto {
 
 class LMainWindow;
+class LSEFFTDlg;
 class LSEFileWindow;
+class LSETFFTDlg;
 class LTransport;
 class MainDialog;
 
@@ -61,7 +63,19 @@ public:
     void ShowPlayerActive(bool playing) override;
     void ShowLevels(const LSoundLevels& levels) override;
     void ShowPlayVolume(int decibels) override;
+    void ShowSpectrumView(const LSpectrumLevels& levels) override;
+    void CloseSpectrumView() override;
+    void ScheduleSpectrumRefresh(int milliseconds) override;
+    void OpenTemporalView(const LTFFTData& data, const LTFFTViewState& state) override;
+    void RefreshTemporalView() override;
+    void ActivateTemporalView() override;
+    void SetTemporalPosition(int32_t frame) override;
+    void CloseTemporalView() override;
     LProgressOwner* GetProgressOwner() override { return &m_progressOwner; }
+
+    // The analysis views while they are open; nullptr otherwise.
+    LSEFFTDlg* SpectrumView() const { return m_spectrum; }
+    LSETFFTDlg* TemporalView() const { return m_temporal; }
 
     // LUserInterface
     LAnswer ShowMessage(std::string_view text, std::string_view caption, LMessageIcon icon,
@@ -81,6 +95,8 @@ private:
     void Connect(LSEFileWindow& window, LSEFile& file);
     // Play checked while playing, Scrub while cued, Stop while the player is closed.
     void ShowTransportState();
+    // A new child window of the document area for an analysis view, at the default place and size.
+    QMdiSubWindow* AddAnalysisWindow(QWidget* view);
 
     std::unique_ptr<LMainWindow> m_window;
     LQtUserInterface m_ui;
@@ -90,6 +106,10 @@ private:
     // Made after the controller and gone before it: it installs itself as the controller's player.
     std::unique_ptr<LTransport> m_transport;
     std::map<const LSEFile*, QMdiSubWindow*> m_windows;
+    // The analysis views; set to nullptr before the controller closes one, so that only a
+    // closing by the user is reported.
+    LSEFFTDlg* m_spectrum = nullptr;
+    LSETFFTDlg* m_temporal = nullptr;
     bool m_closing = false;
     bool m_activating = false;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <numbers>
@@ -14,6 +15,13 @@ namespace sonetto {
 namespace {
 
 enum class PlanKind { kComplex, kReal };
+
+// Buffers on 64-byte boundaries, what FFTW's vector code wants. Not fftw_malloc: only FFTW's
+// execute calls may run on several threads at once, and transform objects are made on any.
+double* AlignedDoubles(size_t count) {
+    const size_t bytes = (count * sizeof(double) + 63) / 64 * 64;
+    return static_cast<double*>(std::aligned_alloc(64, bytes));
+}
 
 // The program's plans, one per kind and order, kept to the end: planning costs far more than a
 // transform, and a plan serves any number of transform objects at once.
@@ -26,18 +34,18 @@ fftw_plan SharedPlan(PlanKind kind, int order) {
         return plan;
     const int n = 1 << order;
     const size_t count = static_cast<size_t>(n);
-    // Planned on scratch arrays of the alignment fftw_malloc gives, which every transform
-    // object's buffers have too; FFTW_ESTIMATE leaves the arrays alone.
-    auto* in = static_cast<double*>(fftw_malloc(sizeof(double) * 2 * count));
-    auto* out = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * count));
+    // Planned on scratch arrays of the alignment every transform object's buffers have too;
+    // FFTW_ESTIMATE leaves the arrays alone.
+    double* in = AlignedDoubles(2 * count);
+    double* out = AlignedDoubles(2 * count);
     if (kind == PlanKind::kComplex) {
         auto* inout = reinterpret_cast<fftw_complex*>(in);
         plan = fftw_plan_dft_1d(n, inout, inout, FFTW_FORWARD, FFTW_ESTIMATE);
     } else {
-        plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
+        plan = fftw_plan_dft_r2c_1d(n, in, reinterpret_cast<fftw_complex*>(out), FFTW_ESTIMATE);
     }
-    fftw_free(out);
-    fftw_free(in);
+    std::free(out);
+    std::free(in);
     return plan;
 }
 
@@ -46,23 +54,25 @@ fftw_plan SharedPlan(PlanKind kind, int order) {
 LFFTTransform::LFFTTransform(int order)
     : m_order(std::clamp(order, kMinOrder, kMaxOrder)), m_size(int32_t{1} << m_order) {
     const size_t count = static_cast<size_t>(m_size);
-    m_real = static_cast<double*>(fftw_malloc(sizeof(double) * count));
-    m_complex = static_cast<double*>(fftw_malloc(sizeof(fftw_complex) * count));
+    m_real = AlignedDoubles(count);
+    m_complex = AlignedDoubles(2 * count);
     std::fill(m_real, m_real + count, 0.0);
     std::fill(m_complex, m_complex + 2 * count, 0.0);
+    // Planned here, so that a transform object may run on another thread than the one that
+    // made it without ever entering the planner.
+    m_complexPlan = SharedPlan(PlanKind::kComplex, m_order);
+    m_realPlan = SharedPlan(PlanKind::kReal, m_order);
 }
 
 LFFTTransform::~LFFTTransform() {
-    fftw_free(m_complex);
-    fftw_free(m_real);
+    std::free(m_complex);
+    std::free(m_real);
 }
 
 void LFFTTransform::Transform(std::span<double> re, std::span<double> im) {
     const size_t count = static_cast<size_t>(m_size);
     if (re.size() < count || im.size() < count)
         return;
-    if (!m_complexPlan)
-        m_complexPlan = SharedPlan(PlanKind::kComplex, m_order);
     auto* data = reinterpret_cast<fftw_complex*>(m_complex);
     for (size_t i = 0; i < count; ++i) {
         data[i][0] = re[i];
@@ -78,16 +88,16 @@ void LFFTTransform::Transform(std::span<double> re, std::span<double> im) {
 
 void LFFTTransform::RealMagnitudes(std::span<double> magnitudes) {
     const size_t half = static_cast<size_t>(m_size / 2);
-    if (!m_realPlan)
-        m_realPlan = SharedPlan(PlanKind::kReal, m_order);
-    auto* data = reinterpret_cast<fftw_complex*>(m_complex);
-    fftw_execute_dft_r2c(static_cast<fftw_plan>(m_realPlan), m_real, data);
+    fftw_execute_dft_r2c(static_cast<fftw_plan>(m_realPlan), m_real,
+                         reinterpret_cast<fftw_complex*>(m_complex));
+    // Scaling by 1/N, a power of two, is exact: |X / N| = |X| / N to the last bit.
     const double scale = 1.0 / m_size;
     const size_t n = std::min(half, magnitudes.size());
+    const double* __restrict from = m_complex;
+    double* __restrict to = magnitudes.data();
     for (size_t k = 0; k < n; ++k) {
-        const double re = data[k][0] * scale;
-        const double im = data[k][1] * scale;
-        magnitudes[k] = std::sqrt(re * re + im * im);
+        const double re = from[2 * k], im = from[2 * k + 1];
+        to[k] = std::sqrt(re * re + im * im) * scale;
     }
 }
 

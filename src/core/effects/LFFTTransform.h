@@ -5,8 +5,8 @@
 //
 // A plan is made once per kind and size for the whole program, under a lock (FFTW's planner is not
 // thread-safe), with FFTW_ESTIMATE so that the same input always gives the same bits; each
-// transform object then runs it on its own aligned buffers through FFTW's new-array calls, which
-// may run on several threads at once.
+// transform object fetches its plans when it is made and runs them on its own aligned buffers
+// through FFTW's new-array calls, so that objects on several threads transform at once.
 
 #include <cstddef>
 #include <cstdint>

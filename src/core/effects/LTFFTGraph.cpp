@@ -166,11 +166,20 @@ void LTFFTGraph::Render(int32_t brightness, uint32_t* pixels, int64_t stride) co
         for (int32_t x = x0; x < x1 && x < m_width; ++x)
             pixelColumns[static_cast<size_t>(x)] = static_cast<int32_t>(c);
     }
-    for (int32_t x = 0; x < m_width; ++x) {
-        const uint16_t* column = m_data.Column(pixelColumns[static_cast<size_t>(x)]);
-        uint32_t* out = pixels + x;
-        for (int32_t y = 0; y < m_height; ++y, out += stride)
-            *out = colours[column[rowBins[static_cast<size_t>(y)]]];
+    // In strips of a few pixel columns, row after row: the strip's data columns stay in the cache
+    // while the picture is written a row at a time.
+    constexpr int32_t kStrip = 16;
+    const uint16_t* columns[kStrip];
+    for (int32_t x0 = 0; x0 < m_width; x0 += kStrip) {
+        const int32_t n = std::min(kStrip, m_width - x0);
+        for (int32_t i = 0; i < n; ++i)
+            columns[i] = m_data.Column(pixelColumns[static_cast<size_t>(x0 + i)]);
+        for (int32_t y = 0; y < m_height; ++y) {
+            const int32_t bin = rowBins[static_cast<size_t>(y)];
+            uint32_t* out = pixels + y * stride + x0;
+            for (int32_t i = 0; i < n; ++i)
+                out[i] = colours[columns[i][bin]];
+        }
     }
 }
 

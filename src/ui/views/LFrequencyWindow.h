@@ -3,6 +3,7 @@
 // logarithmic frequency axis, on a grid of 100 Hz, 1000 Hz and 6 dB lines, with the hover caption
 // at the top right. The mappings are LSpectrumGraph's; this widget draws and reports the mouse.
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -44,6 +45,7 @@ private:
     LSpectrumLevels m_levels;
     LSpectrumGraph m_graph;
     QString m_caption;
+    QImage m_canvas; // the whole graph, drawn at every paint and copied where needed
 };
 
 } // namespace sonetto

@@ -4,15 +4,19 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "views/LWaveViewBase.h"
+#include <algorithm>
+
+#include "views/LPixelLines.h"
 
 namespace sonetto {
 
 namespace {
 
-const QColor kSecondLine(184, 134, 11);
-const QColor kFrequencyLine(112, 128, 144);
-const QColor kPositionLine(0, 255, 0);
+constexpr QRgb kBlack = 0xFF000000;
+constexpr QRgb kDisabled = 0xFF808080;
+constexpr QRgb kSecondLine = 0xFFB8860B;
+constexpr QRgb kFrequencyLine = 0xFF708090;
+constexpr QRgb kPositionLine = 0xFF00FF00;
 
 } // namespace
 
@@ -78,31 +82,43 @@ const QImage& LTFFTWindow::Picture() {
 }
 
 void LTFFTWindow::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
+    if (m_canvas.size() != size())
+        m_canvas = QImage(size(), QImage::Format_RGB32);
+    if (m_canvas.isNull())
+        return;
     const LTFFTGraph graph = Graph();
     const int w = graph.GetWidth(), h = graph.GetHeight();
-    if (!isEnabled()) {
-        painter.fillRect(rect(), QColor(128, 128, 128));
-        LWaveViewBase::PaintFrame(painter, w - 1, h);
-        return;
+    // Only the area to paint is made again, from the kept picture.
+    const QRect area = event->rect() & m_canvas.rect();
+    // Only a graph disabled itself is grey: the main window is disabled while the computation
+    // runs, and the graph shows the columns done so far meanwhile.
+    const bool disabled = testAttribute(Qt::WA_ForceDisabled);
+    if (disabled)
+        m_canvas.fill(kDisabled);
+    const LPixelLines lines(m_canvas, area);
+    if (!disabled) {
+        const QImage& picture = Picture();
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            QRgb* line = lines.Row(y) + area.left();
+            std::fill(line, line + area.width(), kBlack);
+            if (y < h && area.left() < w) {
+                const QRgb* from = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+                std::copy(from + area.left(), from + std::min(area.right() + 1, w), line);
+            }
+        }
+        // The size may have changed since the last position report.
+        m_positionPixel = graph.PositionPixel(m_position);
+        if (m_grid) {
+            for (int32_t x : graph.SecondColumns())
+                lines.Vertical(x, 0, h - 1, kSecondLine);
+            for (int32_t y : graph.ThousandHertzRows())
+                lines.Horizontal(y, 0, w - 1, kFrequencyLine);
+        }
+        lines.Vertical(m_positionPixel, 0, h - 1, kPositionLine);
     }
-    // The size may have changed since the last position report.
-    m_positionPixel = graph.PositionPixel(m_position);
-    const QRect area = event->rect();
-    painter.fillRect(area, Qt::black);
-    painter.drawImage(area.topLeft(), Picture(), area);
-    if (m_grid) {
-        painter.setPen(kSecondLine);
-        for (int32_t x : graph.SecondColumns())
-            if (x + 1 >= area.left() && x - 1 <= area.right())
-                painter.drawLine(x, 0, x, h - 1);
-        painter.setPen(kFrequencyLine);
-        for (int32_t y : graph.ThousandHertzRows())
-            painter.drawLine(0, y, w - 1, y);
-    }
-    painter.setPen(kPositionLine);
-    painter.drawLine(m_positionPixel, 0, m_positionPixel, h - 1);
-    LWaveViewBase::PaintFrame(painter, w - 1, h);
+    lines.Frame(w, h);
+    QPainter painter(this);
+    painter.drawImage(area.topLeft(), m_canvas, area);
 }
 
 void LTFFTWindow::mouseMoveEvent(QMouseEvent* event) {

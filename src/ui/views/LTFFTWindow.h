@@ -59,6 +59,7 @@ private:
     int32_t m_position = 0;
     int32_t m_positionPixel = 0;
     QImage m_picture;
+    QImage m_canvas; // the picture with the grid, the line and the border, where painted
     // What the picture was made from.
     struct Made {
         uint32_t revision = 0;

@@ -55,9 +55,6 @@ public:
     bool WaitIdle(int milliseconds);
     LWaveMapping Mapping() const;
     int ColumnWidth() const;
-    // White along the bottom (row `height`) and the right (column width + 1), black along the top
-    // and the left; the analysis graphs draw their border the same way.
-    static void PaintFrame(QPainter& painter, int width, int height);
 
 signals:
     void notify(int code);
@@ -71,6 +68,8 @@ protected:
     virtual void Draw(int64_t start, int64_t length, bool rescale) = 0;
     // Asks the user-interface thread to repaint (any thread).
     void PostUpdate();
+    // White along the bottom and the right, black along the top and the left.
+    static void PaintFrame(QPainter& painter, int width, int height);
 
     void ThreadFunction() override;
     void resizeEvent(QResizeEvent* event) override;

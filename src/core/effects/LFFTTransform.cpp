@@ -24,11 +24,25 @@ double* AlignedDoubles(size_t count) {
 }
 
 // The program's plans, one per kind and order, kept to the end: planning costs far more than a
-// transform, and a plan serves any number of transform objects at once.
+// transform, and a plan serves any number of transform objects at once. At exit they are handed
+// back, with FFTW's own tables.
+class PlanCache {
+public:
+    ~PlanCache() {
+        for (auto& [key, plan] : m_plans)
+            fftw_destroy_plan(plan);
+        fftw_cleanup();
+    }
+    std::mutex lock;
+    fftw_plan& operator[](std::pair<PlanKind, int> key) { return m_plans[key]; }
+
+private:
+    std::map<std::pair<PlanKind, int>, fftw_plan> m_plans;
+};
+
 fftw_plan SharedPlan(PlanKind kind, int order) {
-    static std::mutex lock;
-    static std::map<std::pair<PlanKind, int>, fftw_plan> plans;
-    const std::lock_guard<std::mutex> guard(lock);
+    static PlanCache plans;
+    const std::lock_guard<std::mutex> guard(plans.lock);
     fftw_plan& plan = plans[{kind, order}];
     if (plan)
         return plan;

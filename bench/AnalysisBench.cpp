@@ -57,6 +57,19 @@ LCutListAudio LoadInput(const std::string& wav) {
     return RunProcess(progress, record) == LProcessResult::kDone;
 }
 
+// The temporal view of a whole document, computed and painted at 1600 x 800.
+struct LPaintedTFFT {
+    explicit LPaintedTFFT(const LCutListAudio& document)
+        : computed(Compute(data, document)), window(data) {
+        window.resize(1601, 801);
+        window.render(&shown);
+    }
+    LTFFTData data;
+    bool computed;
+    LTFFTWindow window;
+    QImage shown{1601, 801, QImage::Format_RGB32};
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -75,31 +88,22 @@ int main(int argc, char** argv) {
 #if defined(SONETTO_BENCH_TFFT)
         const int runs = bench::Runs(3);
         const double ours = bench::TimeMedian(runs, [&] {
-            LTFFTData data;
-            if (!Compute(data, document))
+            if (!LPaintedTFFT(document).computed)
                 ++failures;
-            LTFFTWindow window(data);
-            window.resize(1601, 801);
-            QImage shown(1601, 801, QImage::Format_RGB32);
-            window.render(&shown);
         });
         const double peer =
             bench::TimeProgramMedian(runs, {"sox", "-V1", wav, "-n", "spectrogram", "-x", "1600",
                                             "-Y", "800", "-o", folder + "/spectrogram.png"});
         bench::PrintComparison("tfft", ours, "sox-spectrogram", peer);
 #elif defined(SONETTO_BENCH_TFFT_REDRAW)
-        LTFFTData data;
-        if (!Compute(data, document))
+        LPaintedTFFT painted(document);
+        if (!painted.computed)
             ++failures;
-        LTFFTWindow window(data);
-        window.resize(1601, 801);
-        QImage shown(1601, 801, QImage::Format_RGB32);
-        window.render(&shown);
         int brightness = 25;
         const double ours = bench::TimeMedian(bench::Runs(21), [&] {
             brightness = brightness == 25 ? 26 : 25;
-            window.SetBrightness(brightness);
-            window.render(&shown);
+            painted.window.SetBrightness(brightness);
+            painted.window.render(&painted.shown);
         });
         bench::PrintComparison("tfft-redraw", ours, "goal", 0.020);
 #elif defined(SONETTO_BENCH_SPECTRUM_FOLLOW)

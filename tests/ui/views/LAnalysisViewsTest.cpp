@@ -52,11 +52,11 @@ void Settle() {
         QApplication::processEvents();
 }
 
-// Temporal data of `length` frames at 44.1 kHz (B = 1024) with values that change from column to
+// Temporal data of `length` frames (at 44.1 kHz, B = 1024) with values that change from column to
 // column and bin to bin.
-LTFFTData RandomData(int32_t length, unsigned seed) {
+LTFFTData RandomData(int32_t length, unsigned seed, int32_t rate = 44100) {
     LTFFTData data;
-    EXPECT_TRUE(data.Prepare(0, length, 44100));
+    EXPECT_TRUE(data.Prepare(0, length, rate));
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> value(0, 65535);
     for (int32_t c = 0; c < data.columns; ++c)
@@ -89,19 +89,22 @@ TEST_F(AnalysisViews, TemporalPictureEqualsTheSegmentsPixelForPixel) {
     struct Case {
         const char* what;
         int32_t length;
+        int32_t rate;
         int width, height;
         bool zoomed;
         int brightness;
     } cases[] = {
-        {"more columns than pixels", 44100 * 2, 121, 81, false, 25},
-        {"fewer columns than pixels", 8192, 301, 97, true, 0},
-        {"one column", 1000, 64, 40, false, 99},
-        {"1 x 1", 44100, 1, 1, true, 50},
-        {"a tall narrow window", 44100, 7, 333, false, 10},
+        {"more columns than pixels", 44100 * 2, 44100, 121, 81, false, 25},
+        {"fewer columns than pixels", 8192, 44100, 301, 97, true, 0},
+        {"one column", 1000, 44100, 64, 40, false, 99},
+        {"1 x 1", 44100, 44100, 1, 1, true, 50},
+        {"a tall narrow window", 44100, 44100, 7, 333, false, 10},
+        {"6000 Hz, zoomed", 6000 * 3, 6000, 150, 90, true, 25},
+        {"196000 Hz, zoomed", 196000, 196000, 150, 300, true, 25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const LTFFTData data = RandomData(c.length, 7);
+        const LTFFTData data = RandomData(c.length, 7, c.rate);
         LTFFTWindow window(data);
         window.resize(c.width, c.height);
         window.VZoom(c.zoomed);

@@ -1,6 +1,7 @@
 #include "support/LRecordingMainView.h"
 
 #include "devices/LSoundLevels.h"
+#include "effects/LSpectrumLevels.h"
 
 namespace sonetto::test {
 
@@ -8,6 +9,10 @@ void LRecordingMainView::ShowLevels(const LSoundLevels& levels) {
     ++levelCount;
     lastLevelChannels = levels.count;
     lastLevel = levels.count ? levels.level[0] : 0;
+}
+
+void LRecordingMainView::ShowSpectrumView(const LSpectrumLevels& levels) {
+    spectra.emplace_back(levels.levels.begin(), levels.levels.end());
 }
 
 bool LRecordingMainView::Refreshed(unsigned what) const {

@@ -27,6 +27,24 @@ public:
     void ShowPlayerActive(bool playing) override { playerActive.push_back(playing); }
     void ShowLevels(const LSoundLevels& levels) override;
     void ShowPlayVolume(int decibels) override { volumes.push_back(decibels); }
+    void ShowSpectrumView(const LSpectrumLevels& levels) override;
+    void CloseSpectrumView() override { ++spectrumCloses; }
+    void ScheduleSpectrumRefresh(int milliseconds) override {
+        spectrumTicks.push_back(milliseconds);
+    }
+    void OpenTemporalView(const LTFFTData& data, const LTFFTViewState& state) override {
+        temporalData = &data;
+        temporalState = &state;
+        ++temporalOpens;
+    }
+    void RefreshTemporalView() override { ++temporalRefreshes; }
+    void ActivateTemporalView() override { ++temporalActivations; }
+    void SetTemporalPosition(int32_t frame) override { temporalPositions.push_back(frame); }
+    void CloseTemporalView() override {
+        ++temporalCloses;
+        temporalData = nullptr;
+        temporalState = nullptr;
+    }
 
     // True when some refresh since the last Clear covered every bit of `what`.
     bool Refreshed(unsigned what) const;
@@ -42,6 +60,19 @@ public:
     int levelCount = 0;             // level meter updates
     int lastLevelChannels = 0;
     int lastLevel = 0; // the first channel's level of the last update
+
+    // The analysis views: the spectrum levels shown (a copy of each), the ticks asked for, and
+    // the temporal view's data and state while it is open.
+    std::vector<std::vector<int32_t>> spectra;
+    int spectrumCloses = 0;
+    std::vector<int> spectrumTicks;
+    const LTFFTData* temporalData = nullptr;
+    const LTFFTViewState* temporalState = nullptr;
+    int temporalOpens = 0;
+    int temporalRefreshes = 0;
+    int temporalActivations = 0;
+    int temporalCloses = 0;
+    std::vector<int32_t> temporalPositions;
 };
 
 class LMemoryClipboard : public LClipboardExchange {

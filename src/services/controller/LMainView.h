@@ -10,6 +10,7 @@
 // recent-file items (GetRecentMenuItems). It owns one child window per open document; the
 // controller tells it when to make, show, activate and remove them.
 
+#include <cstdint>
 #include <string_view>
 
 #include "process/LProgressDialog.h"
@@ -18,7 +19,10 @@ namespace sonetto {
 
 class LCutListAudio;
 class LSEFile;
+class LTFFTData;
 struct LSoundLevels;
+struct LSpectrumLevels;
+struct LTFFTViewState;
 
 // What a refresh covers (bit flags).
 enum LRefresh : unsigned {
@@ -85,6 +89,28 @@ public:
     virtual void ShowLevels(const LSoundLevels& levels) { (void)levels; }
     // The volume control (control 102) shows this playback volume in dB.
     virtual void ShowPlayVolume(int decibels) { (void)decibels; }
+
+    // The analysis views, at most one of each, child windows beside the file windows. The
+    // spectrum view ("Frequency Analysis") shows these levels; it is made when it is not open.
+    virtual void ShowSpectrumView(const LSpectrumLevels& levels) { (void)levels; }
+    // Closes it; the view does not report this closing (MainDialog::EvFFTDlgClosed).
+    virtual void CloseSpectrumView() {}
+    // Calls MainDialog::EvSpectrumRefreshDue once, `milliseconds` from now: refreshes that follow
+    // the playing cursor wait for it.
+    virtual void ScheduleSpectrumRefresh(int milliseconds) { (void)milliseconds; }
+    // Makes the temporal view ("Temporal Frequency Analysis") of the controller's data and view
+    // state, which stay where they are until the view is closed.
+    virtual void OpenTemporalView(const LTFFTData& data, const LTFFTViewState& state) {
+        (void)data;
+        (void)state;
+    }
+    // The data or the view state changed: the temporal view shows them again.
+    virtual void RefreshTemporalView() {}
+    virtual void ActivateTemporalView() {}
+    // The position line moves to this frame of the analysed document.
+    virtual void SetTemporalPosition(int32_t frame) { (void)frame; }
+    // Closes it without its report (MainDialog::EvTFFTDlgClosed).
+    virtual void CloseTemporalView() {}
 
     // The window disabled while an operation runs in a progress window; none by default.
     virtual LProgressOwner* GetProgressOwner() { return nullptr; }

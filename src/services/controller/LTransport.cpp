@@ -47,6 +47,7 @@ void LTransport::PlaceCursor(LSEFile& file, int32_t frame) {
     file.ShowCursor();
     m_view.RefreshFileWindow(file);
     m_view.Refresh(kRefreshDisplays);
+    m_owner.RefreshAnalysisViews(file);
 }
 
 void LTransport::CmPlay(bool keepPosition) {

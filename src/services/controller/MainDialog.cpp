@@ -6,6 +6,7 @@
 #include "app/LSettingKeys.h"
 #include "base/LPath.h"
 #include "base/LTrace.h"
+#include "controller/LAnalysisViews.h"
 #include "controller/LAudioFileFilters.h"
 #include "controller/MainDialogProcess.h"
 #include "process/LProcess.h"
@@ -26,7 +27,8 @@ uint8_t UsableChannels(int32_t channels) {
 } // namespace
 
 MainDialog::MainDialog(LMainView& view, LUserInterface& ui, LClipboardExchange& clipboard)
-    : m_view(view), m_ui(ui), m_clipboardExchange(clipboard) {}
+    : m_view(view), m_ui(ui), m_clipboardExchange(clipboard),
+      m_analysis(std::make_unique<LAnalysisViews>()) {}
 
 MainDialog::~MainDialog() {
     // The documents' windows go before the documents (and their cuts) do.
@@ -142,8 +144,10 @@ LSEFile& MainDialog::AddNewDocument(std::unique_ptr<LSEFile> file) {
 
 void MainDialog::MakeActive(LSEFile* file) {
     m_active = file;
-    if (file)
+    if (file) {
         m_view.ActivateFileWindow(*file);
+        RefreshAnalysisViews(*file);
+    }
     m_view.Refresh(kRefreshAll);
 }
 
@@ -155,15 +159,23 @@ void MainDialog::DestroyDocument(LSEFile& file) {
     for (LRegion& region : m_regions)
         if (region.owner == &file)
             region.owner = nullptr;
+    // The temporal view goes with its document, the spectrum view with the last one.
+    if (m_analysis->temporalFile == &file)
+        CloseTemporalView();
     m_view.DestroyFileWindow(file);
     if (m_active == &file)
         m_active = nullptr;
     std::erase_if(m_files, [&](const auto& held) { return held.get() == &file; });
+    if (m_files.empty())
+        CloseSpectrumView();
 }
 
 void MainDialog::RefreshActive() {
-    if (m_active)
+    if (m_active) {
         m_view.RefreshFileWindow(*m_active);
+        // Edits and conversions change what the spectrum shows as much as cursor moves do.
+        RefreshAnalysisViews(*m_active);
+    }
     m_view.Refresh(kRefreshDisplays | kRefreshMenus);
 }
 

@@ -14,8 +14,9 @@
 // MainDialogInput.cpp (command, key and control dispatch, window events), MainDialogMenus.cpp
 // (the queries the window renders), MainDialogRecord.cpp (recording), MainDialogEffects.cpp (the
 // Effects menu), MainDialogMarks.cpp, MainDialogTags.cpp and MainDialogProject.cpp (bookmarks,
-// regions, tags and projects) and MainDialogSettings.cpp (the options sheet and the user's key
-// macros). The transport commands go to the player control, which LTransport.h provides.
+// regions, tags and projects), MainDialogSettings.cpp (the options sheet and the user's key
+// macros) and MainDialogAnalysis.cpp (the spectrum and temporal analysis views). The transport
+// commands go to the player control, which LTransport.h provides.
 
 #include <cstdint>
 #include <functional>
@@ -36,6 +37,7 @@
 
 namespace sonetto {
 
+struct LAnalysisViews;
 class LFileAssociations;
 struct LEffect;
 struct LEfRange;
@@ -244,6 +246,41 @@ public:
     // consumed, so releases are consumed only for macros on keys without Ctrl, Alt and Shift.
     bool IsMacroKey(uint32_t keyCode) const;
 
+    // --- the analysis views (LAnalysisViews.h) ---
+    // The spectrum of the active document's 4096 frames from its cursor: with `show` it opens the
+    // spectrum view or refreshes it, without it only an open view is refreshed (and while the
+    // player plays, only at the next EvSpectrumRefreshDue).
+    void CmFrequencyAnalyze(bool show);
+    // The temporal view of the selection (the whole document when nothing is selected), computed
+    // under a progress window; an open view is recomputed in place, keeping its zoom, brightness
+    // and grid.
+    void CmTFFTAnalyze();
+    // The main view's tick for a spectrum refresh that waited.
+    void EvSpectrumRefreshDue();
+    // The views report that they closed.
+    void EvFFTDlgClosed();
+    void EvTFFTDlgClosed();
+    // The temporal view's controls: zoom to 0 - 4000 Hz (on) or the full range, brightness slider
+    // position (0 ... 100), grid.
+    void EvTFFTZoom(bool on);
+    void EvTFFTBrightness(int position);
+    void EvTFFTGrid(bool on);
+    // Reselect: the analysed document's selection becomes the analysed range (within its length)
+    // and that document the active one.
+    void EvTFFTReselect();
+    // A click in the temporal graph chose this frame of the analysed document: it becomes the
+    // active one and the cursor goes there.
+    void EvTFFTUpdated(int32_t frame);
+    // A document's cursor was placed: the spectrum follows the active document, the temporal
+    // position line its own one.
+    void RefreshAnalysisViews(const LSEFile& file);
+    bool IsSpectrumViewOpen() const;
+    const LSpectrumLevels& GetSpectrumLevels() const;
+    // The temporal view's document, data and view state; nullptr while it is closed.
+    LSEFile* GetTemporalFile() const;
+    const LTFFTData& GetTemporalData() const;
+    const LTFFTViewState& GetTemporalState() const;
+
     // The internal clipboard as the bytes of a WAV file, when another program asks for the data
     // announced by Copy; empty when it cannot be made.
     std::vector<uint8_t> RenderToWindowClipboard();
@@ -386,6 +423,11 @@ private:
     // The main window is to close: every check has been passed.
     void CloseMainWindow();
 
+    // Closes an analysis view and forgets it (the temporal one stores its settings).
+    void CloseSpectrumView();
+    void CloseTemporalView();
+    void ForgetTemporalView();
+
     LMainView& m_view;
     LUserInterface& m_ui;
     LClipboardExchange& m_clipboardExchange;
@@ -408,6 +450,8 @@ private:
     bool m_macroRunning = false;
     bool m_closing = false;
     LFileAssociations* m_associations = nullptr;
+
+    std::unique_ptr<LAnalysisViews> m_analysis;
 
     // Keyboard selection.
     bool m_shiftDown = false;

@@ -40,6 +40,16 @@ constexpr std::pair<std::string_view, const char*> kArtwork[] = {
     {"VerticalZoomIcon", "zoom-vertical"},
     {"DisplayPosNegIcon", "display-posneg"},
     {"DisplayLeftRightIcon", "display-lr"},
+    // the analysis views' buttons
+    {"FFTVerticalZoomInIcon", "fft-vzoom-in"},
+    {"FFTVerticalZoomOutIcon", "fft-vzoom-out"},
+    {"FFTHorizontalZoomInIcon", "fft-hzoom-in"},
+    {"FFTHorizontalZoomOutIcon", "fft-hzoom-out"},
+    {"FFTZoomDefaultIcon", "fft-zoom-default"},
+    {"TFFTReselectIcon", "tfft-reselect"},
+    {"TFFTZoomInIcon", "tfft-zoom-in"},
+    {"TFFTZoomOutIcon", "tfft-zoom-out"},
+    {"TFFTGridIcon", "tfft-grid"},
 };
 
 QString ResourcePath(const char* file) {

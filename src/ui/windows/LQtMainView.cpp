@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 #include <variant>
 
 #include "app/LSingleInstance.h"
@@ -26,8 +27,10 @@
 #include "views/LDBDisplay.h"
 #include "views/LDBEdit.h"
 #include "views/LPreviewSoundPlayer.h"
+#include "views/LSEFFTDlg.h"
 #include "views/LSEFileWindow.h"
 #include "views/LSEPlainWindow.h"
+#include "views/LSETFFTDlg.h"
 #include "windows/LArtwork.h"
 #include "windows/LHelp.h"
 #include "windows/LMainWindow.h"
@@ -398,6 +401,87 @@ void LQtMainView::ShowLevels(const LSoundLevels& levels) {
 
 void LQtMainView::ShowPlayVolume(int decibels) {
     m_window->Volume()->SetValue(decibels);
+}
+
+QMdiSubWindow* LQtMainView::AddAnalysisWindow(QWidget* view) {
+    QMdiSubWindow* sub = m_window->MdiArea()->addSubWindow(view);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(LAppIcon());
+    sub->show();
+    return sub;
+}
+
+void LQtMainView::ShowSpectrumView(const LSpectrumLevels& levels) {
+    if (!m_spectrum) {
+        m_spectrum = new LSEFFTDlg;
+        QObject::connect(m_spectrum, &LSEFFTDlg::closed, m_window.get(), [this] {
+            if (!m_spectrum)
+                return;
+            m_spectrum = nullptr;
+            m_controller->EvFFTDlgClosed();
+        });
+        AddAnalysisWindow(m_spectrum);
+    }
+    m_spectrum->SetLevels(levels);
+}
+
+void LQtMainView::CloseSpectrumView() {
+    if (LSEFFTDlg* view = std::exchange(m_spectrum, nullptr))
+        if (QWidget* sub = view->parentWidget())
+            sub->close();
+}
+
+void LQtMainView::ScheduleSpectrumRefresh(int milliseconds) {
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, m_window.get(),
+                       [this] { m_controller->EvSpectrumRefreshDue(); });
+}
+
+void LQtMainView::OpenTemporalView(const LTFFTData& data, const LTFFTViewState& state) {
+    if (m_temporal)
+        CloseTemporalView();
+    m_temporal = new LSETFFTDlg(data, state);
+    MainDialog& c = *m_controller;
+    QObject* context = m_window.get();
+    QObject::connect(m_temporal, &LSETFFTDlg::zoomRequested, context,
+                     [&c](bool on) { c.EvTFFTZoom(on); });
+    QObject::connect(m_temporal, &LSETFFTDlg::brightnessChanged, context,
+                     [&c](int position) { c.EvTFFTBrightness(position); });
+    QObject::connect(m_temporal, &LSETFFTDlg::gridToggled, context,
+                     [&c](bool on) { c.EvTFFTGrid(on); });
+    QObject::connect(m_temporal, &LSETFFTDlg::reselectRequested, context,
+                     [&c] { c.EvTFFTReselect(); });
+    QObject::connect(m_temporal, &LSETFFTDlg::clicked, context,
+                     [&c](int32_t frame) { c.EvTFFTUpdated(frame); });
+    QObject::connect(m_temporal, &LSETFFTDlg::closed, context, [this] {
+        if (!m_temporal)
+            return;
+        m_temporal = nullptr;
+        m_controller->EvTFFTDlgClosed();
+    });
+    AddAnalysisWindow(m_temporal);
+}
+
+void LQtMainView::RefreshTemporalView() {
+    if (m_temporal)
+        m_temporal->Sync();
+}
+
+void LQtMainView::ActivateTemporalView() {
+    if (!m_temporal)
+        return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(m_temporal->parentWidget()))
+        m_window->MdiArea()->setActiveSubWindow(sub);
+}
+
+void LQtMainView::SetTemporalPosition(int32_t frame) {
+    if (m_temporal)
+        m_temporal->SetPosition(frame);
+}
+
+void LQtMainView::CloseTemporalView() {
+    if (LSETFFTDlg* view = std::exchange(m_temporal, nullptr))
+        if (QWidget* sub = view->parentWidget())
+            sub->close();
 }
 
 LAnswer LQtMainView::ShowMessage(std::string_view text, std::string_view caption, LMessageIcon icon,

@@ -26,7 +26,9 @@ namespace sonetto {
 class BookMarkDlg;
 class LMainWindow;
 class RegionDlg;
+class LSEFFTDlg;
 class LSEFileWindow;
+class LSETFFTDlg;
 class LTransport;
 class MainDialog;
 
@@ -68,7 +70,19 @@ public:
     void ShowPlayerActive(bool playing) override;
     void ShowLevels(const LSoundLevels& levels) override;
     void ShowPlayVolume(int decibels) override;
+    void ShowSpectrumView(const LSpectrumLevels& levels) override;
+    void CloseSpectrumView() override;
+    void ScheduleSpectrumRefresh(int milliseconds) override;
+    void OpenTemporalView(const LTFFTData& data, const LTFFTViewState& state) override;
+    void RefreshTemporalView() override;
+    void ActivateTemporalView() override;
+    void SetTemporalPosition(int32_t frame) override;
+    void CloseTemporalView() override;
     LProgressOwner* GetProgressOwner() override { return &m_progressOwner; }
+
+    // The analysis views while they are open; nullptr otherwise.
+    LSEFFTDlg* SpectrumView() const { return m_spectrum; }
+    LSETFFTDlg* TemporalView() const { return m_temporal; }
 
     // LUserInterface
     LAnswer ShowMessage(std::string_view text, std::string_view caption, LMessageIcon icon,
@@ -92,6 +106,8 @@ private:
     void Connect(LSEFileWindow& window, LSEFile& file);
     // Play checked while playing, Scrub while cued; Stop active while the player is open.
     void ShowTransportState();
+    // A new child window of the document area for an analysis view, at the default place and size.
+    QMdiSubWindow* AddAnalysisWindow(QWidget* view);
 
     std::unique_ptr<LMainWindow> m_window;
     LQtUserInterface m_ui;
@@ -103,6 +119,10 @@ private:
     std::map<const LSEFile*, QMdiSubWindow*> m_windows;
     std::unique_ptr<BookMarkDlg> m_bookmarkList;
     std::unique_ptr<RegionDlg> m_regionList;
+    // The analysis views; set to nullptr before the controller closes one, so that only a
+    // closing by the user is reported.
+    LSEFFTDlg* m_spectrum = nullptr;
+    LSETFFTDlg* m_temporal = nullptr;
     bool m_closing = false;
     bool m_activating = false;
 };

@@ -141,7 +141,7 @@ TEST_F(SonettoBatchTest, AnOutputExtensionWithoutAWriterFails) {
     const std::string out = Folder("out");
     const BatchResult run = RunBatch({"--format", "xyz", "--output-folder", out, wav});
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.errors.find("Unable to create file \"" + out + "/a.xyz\"for saving."),
+    EXPECT_NE(run.errors.find("Unable to create file \"" + out + "/a.xyz\" for saving."),
               std::string::npos)
         << run.errors;
     EXPECT_TRUE(std::filesystem::is_empty(out));

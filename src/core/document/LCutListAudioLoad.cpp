@@ -1,5 +1,6 @@
 #include "document/LCutListAudioLoad.h"
 
+#include "base/LFileError.h"
 #include "base/LTrace.h"
 #include "document/LCutListAudioSink.h"
 #include "stream/LConvertSource.h"
@@ -20,8 +21,14 @@ LProcessResult Process(LProgressDialog& dialog, LCutListAudioLoadSource& record)
     // The pump may not see the last write fail; the files are complete only after the flush.
     writer->Flush();
     if (record.source->IsOk() && !writer->IsOk()) {
-        dialog.ShowError("Unable to write the audio to the working folder \"" +
-                         LAudioCutTank::Global().GetWorkingFolder() + "\". The disk may be full.");
+        // The cause as it happened: no room, no folder, no permission, or more audio than a
+        // document can hold.
+        const std::string folder = LAudioCutTank::Global().GetWorkingFolder();
+        const std::string cause = LFileErrorText(writer->GetError());
+        dialog.ShowError((writer->IsUsable() ? "Unable to write the audio to the working folder \""
+                                             : "Unable to create the audio files in the working "
+                                               "folder \"") +
+                         folder + "\"." + (cause.empty() ? "" : " " + cause));
         result = LProcessResult::kFailed;
     }
     if (result == LProcessResult::kFailed)

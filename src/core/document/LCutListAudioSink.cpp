@@ -1,6 +1,7 @@
 #include "document/LCutListAudioSink.h"
 
 #include <bit>
+#include <cerrno>
 
 #include "base/LTrace.h"
 #include "stream/LSampleFormat.h"
@@ -24,11 +25,14 @@ LCutListAudioSink::LCutListAudioSink(LCutListAudio* target, int32_t sampleRate, 
     LAudioCutTank& tank = LAudioCutTank::Global();
     m_cut = tank.GetNewRefAndIncRef();
     if (m_cut == kSilentCut) {
+        SetError(ENFILE);
         AddState(kSinkUnusable);
         return;
     }
     const std::string aud = tank.GetAudFilePath(m_cut);
     const std::string grf = tank.GetGrfFilePath(m_cut);
+    if (aud.empty() || grf.empty())
+        SetError(ENAMETOOLONG); // the tank gives no path longer than a path may be
     if (aud.empty() || grf.empty() || !m_aud.Open(aud, LFileHandle::Mode::CreateAlways) ||
         !m_grf.Open(grf, LFileHandle::Mode::CreateAlways)) {
         LTRACE("LCutListAudioSink::LCutListAudioSink cannot create the files of cut %u",
@@ -64,6 +68,7 @@ void LCutListAudioSink::Write(const LSample* buffer, int32_t frames) {
     const int64_t position = GetPosition();
     if (position + frames > INT32_MAX) {
         LTRACE("LCutListAudioSink::Write the cut would be longer than 2^31 - 1 frames");
+        SetError(EOVERFLOW);
         AddState(kSinkWriteFailed);
         return;
     }

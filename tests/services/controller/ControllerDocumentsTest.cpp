@@ -199,8 +199,9 @@ TEST_F(ControllerTest, YesSavesAndAFailedSaveKeepsTheDocumentOpen) {
     dialog.CmClose();
     ASSERT_EQ(dialog.GetFiles().size(), 1u);
     EXPECT_TRUE(again.dirty);
-    EXPECT_EQ(ui.progressErrors.back(),
-              "Unable to create file \"" + files.File("gone/take.wav") + "\"for saving.");
+    EXPECT_EQ(ui.progressErrors.back(), "Unable to create file \"" + files.File("gone/take.wav") +
+                                            "\" for saving.\n" + "The folder \"" +
+                                            files.File("gone") + "\" does not exist.");
 
     // An untitled document goes through Save As.
     LSEFile& untitled = Document(test::RampSamples(4, 16));

@@ -1,11 +1,14 @@
 #include "base/LOwnerLock.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 namespace sonetto {
 
@@ -70,6 +73,31 @@ bool LOwnerIsGone(const std::string& lockPath, pid_t pid, LOwnerLock& lock) {
     if (busy || errno != ENOENT)
         return false;
     return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+void LSweepDeadFolders(const std::string& parent, std::string_view prefix,
+                       std::string_view lockName,
+                       const std::function<void(const std::string& folder)>& remove) {
+    DIR* dir = ::opendir(parent.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> candidates;
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t pid = LOwnedNamePid(entry->d_name, prefix);
+        if (pid > 0 && pid != ::getpid())
+            candidates.push_back(entry->d_name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : candidates) {
+        const std::string folder = parent + "/" + name;
+        struct stat info {};
+        if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+            info.st_uid != ::geteuid())
+            continue;
+        LOwnerLock lock;
+        if (LOwnerIsGone(folder + "/" + std::string(lockName), LOwnedNamePid(name, prefix), lock))
+            remove(folder);
+    }
 }
 
 } // namespace sonetto

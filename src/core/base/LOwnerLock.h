@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,5 +42,13 @@ pid_t LOwnedNamePid(std::string_view name, std::string_view prefix, std::string_
 // lock is free (`lock` then holds it, so no other sweeper works on it at the same time), or there
 // is no lock file and no process `pid` runs (its owner was killed before it made one).
 bool LOwnerIsGone(const std::string& lockPath, pid_t pid, LOwnerLock& lock);
+
+// Hands each folder in `parent` named "<prefix><pid>-XXXXXX" that a process of this user left
+// when it ended (its lock file `lockName` free, see LOwnerIsGone) to `remove`, which takes away
+// what it knows to be its own; symbolic links, other users' folders and this process's own are
+// never handed on.
+void LSweepDeadFolders(const std::string& parent, std::string_view prefix,
+                       std::string_view lockName,
+                       const std::function<void(const std::string& folder)>& remove);
 
 } // namespace sonetto

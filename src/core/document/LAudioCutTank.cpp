@@ -50,33 +50,13 @@ void RemoveCutFiles(const std::string& folder) {
 // `folder`: their cut files, their lock file and the folder itself. A folder that still holds
 // anything else stays (only what the tank names is removed).
 void SweepDeadPrivateFolders(const std::string& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
-    std::vector<std::string> dead;
-    while (const dirent* entry = ::readdir(dir)) {
-        const pid_t pid = LOwnedNamePid(entry->d_name, kPrivatePrefix);
-        if (pid > 0 && pid != ::getpid())
-            dead.push_back(entry->d_name);
-    }
-    ::closedir(dir);
-    for (const std::string& name : dead) {
-        const std::string path = LPathJoin(folder, name);
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-            info.st_uid != ::geteuid())
-            continue;
-        LOwnerLock lock;
-        if (!LOwnerIsGone(LPathJoin(path, kLockFileName), LOwnedNamePid(name, kPrivatePrefix),
-                          lock))
-            continue;
+    LSweepDeadFolders(folder, kPrivatePrefix, kLockFileName, [](const std::string& path) {
         LTRACE("LAudioCutTank::SetWorkingFolder removing %s, left by a process that has ended",
                path.c_str());
         RemoveCutFiles(path);
         ::unlink(LPathJoin(path, kLockFileName).c_str());
-        lock.Release();
         ::rmdir(path.c_str());
-    }
+    });
 }
 
 } // namespace

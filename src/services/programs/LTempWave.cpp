@@ -122,30 +122,12 @@ bool LTempWave::Reserve() {
 }
 
 void LTempWave::SweepLeftovers() {
-    const std::string base = TemporaryBase();
-    DIR* dir = ::opendir(base.c_str());
-    if (!dir)
-        return;
-    std::vector<std::string> candidates;
-    while (const dirent* entry = ::readdir(dir)) {
-        const pid_t pid = LOwnedNamePid(entry->d_name, kFolderPrefix);
-        if (pid > 0 && pid != ::getpid())
-            candidates.push_back(entry->d_name);
-    }
-    ::closedir(dir);
-    for (const std::string& name : candidates) {
-        const std::string folder = base + "/" + name;
-        // The temporary folder is everyone's: only a real folder of this user is looked into.
-        struct stat info {};
-        if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-            info.st_uid != ::geteuid())
-            continue;
-        LOwnerLock lock;
-        if (LOwnerIsGone(folder + "/" + kLockFileName, LOwnedNamePid(name, kFolderPrefix), lock)) {
-            LTRACE("LTempWave::SweepLeftovers removing %s", folder.c_str());
-            RemoveLeftFolder(folder);
-        }
-    }
+    // The temporary folder is everyone's: only this user's folders of this program are looked
+    // into, and only the names this program gives files are removed from them.
+    LSweepDeadFolders(TemporaryBase(), kFolderPrefix, kLockFileName, [](const std::string& folder) {
+        LTRACE("LTempWave::SweepLeftovers removing %s", folder.c_str());
+        RemoveLeftFolder(folder);
+    });
 }
 
 void LTempWave::Release() {

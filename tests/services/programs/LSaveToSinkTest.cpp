@@ -9,7 +9,9 @@
 
 #include "LOpenSaveSupport.h"
 #include "app/LSettingKeys.h"
+#include "base/LPath.h"
 #include "formats/LWaveFileFormat.h"
+#include "programs/LTempOutput.h"
 #include "support/LFileSizeLimit.h"
 #include "support/LOracle.h"
 
@@ -201,6 +203,25 @@ TEST_F(SaveToSinkTest, HostileNamesReachTheEncodersWhole) {
     EXPECT_EQ(inside, (std::vector<std::string>{"$HOME \"q\" 'r'.ogg", "--help;ls.flac", "-.m4a",
                                                 "-o x.mp3"}));
     EXPECT_EQ(Names().size(), 1u); // nothing was made beside the folder
+}
+
+TEST(LTempOutput, TheTemporaryNameOfALongNameFitsAndStaysUtf8) {
+    // 255 bytes of names: ASCII, and two-byte characters that a byte count would cut in half.
+    std::string accented;
+    while (accented.size() < 249)
+        accented += "\xC3\xA9"; // é
+    for (const std::string& name :
+         {std::string(251, 'n') + ".wav", accented + ".ogg", std::string("a.mp3")}) {
+        const std::string temporary = LTempOutput::TemporaryName(name);
+        EXPECT_LE(temporary.size(), 255u) << name;
+        EXPECT_EQ(temporary.substr(temporary.size() - LPathExtension(name).size()),
+                  LPathExtension(name));
+        EXPECT_NE(temporary.find(".sonetto-XXXXXX."), std::string::npos);
+        // No character cut in half: the byte before the marker is not a lead byte.
+        const size_t marker = temporary.find(".sonetto-");
+        EXPECT_NE(static_cast<unsigned char>(temporary[marker - 1]), 0xC3u) << name;
+    }
+    EXPECT_EQ(LTempOutput::TemporaryName("a.mp3"), ".a.sonetto-XXXXXX.mp3");
 }
 
 // A script standing in for an encoder: reads its input and then does what `body` says (the

@@ -37,12 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unlink(wave.c_str());
     sonetto::LHeadlessProgress dialog;
     sonetto::LDCTDecode record{file.Path(), wave};
-    int result = 2;
+    sonetto::LProcessResult result = sonetto::LProcessResult::kFailed;
     dialog.Open(nullptr, [&](sonetto::LProgressDialog& opened) {
         result = Process(opened, record);
         return true;
     });
-    if (result == 0) {
+    if (result == sonetto::LProcessResult::kDone) {
         sonetto::LSoundSource source = sonetto::LWaveFile::OpenSource(wave);
         sonetto::fuzz::ExerciseSource(*source.Get());
     }

@@ -18,11 +18,13 @@
 
 #include "LOpenSaveSupport.h"
 #include "app/InstallDialog.h"
+#include "app/LTextProgress.h"
 #include "base/LByteOrder.h"
 #include "base/LOwnerLock.h"
 #include "programs/LChildProgram.h"
 #include "support/LOracle.h"
 #include "support/LWavBuilder.h"
+#include "tools/LTerminalUserInterface.h"
 
 namespace sonetto::test {
 namespace {
@@ -641,6 +643,29 @@ TEST_F(SonettoBatchSignalTest, WhatAKilledRunLeftIsSweptByTheNext) {
     std::filesystem::remove(files.File("in") + "/a.au");
     EXPECT_EQ(Leftovers(), std::vector<std::string>{".b.sonetto-Abc123.wav"});
     EXPECT_EQ(ReadFileBytes(input), original);
+}
+
+TEST(LTerminalUserInterface, CtrlCEndsAQuestionOnTheTerminal) {
+    // A question waiting for its answer on a terminal (a pseudo-terminal nobody types on).
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    const int nowhere = ::open("/dev/null", O_WRONLY);
+    LTerminalUserInterface ui(nowhere, terminal);
+    LTextProgress progress("Batch", nowhere, LTextProgress::Mode::kLog);
+    LAnswer answer = LAnswer::Yes;
+    progress.Open(nullptr, [&](LProgressDialog&) {
+        ::raise(SIGINT);
+        answer = ui.ShowMessage("Install it?", "", LMessageIcon::Question, LMessageButtons::YesNo);
+        return true;
+    });
+    EXPECT_EQ(answer, LAnswer::No);
+    ::close(nowhere);
+    ::close(terminal);
+    ::close(master);
 }
 
 } // namespace

@@ -19,6 +19,7 @@ std::atomic<LTextProgress*> g_interruptTargets[kInterruptSlots];
 constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction g_previousActions[std::size(kInterruptSignals)];
 int g_windowsCatching = 0; // touched only by the operations' thread
+std::atomic<bool> g_interrupted{false};
 
 // Texts come from file names and outside programs: control characters (and the C1 range, which
 // some terminals obey) become "?", so no text can steer the terminal. Bytes that are not UTF-8
@@ -89,7 +90,12 @@ LTextProgress::~LTextProgress() {
     ReleaseInterrupts();
 }
 
+bool LTextProgress::Interrupted() {
+    return g_interrupted.load(std::memory_order_acquire);
+}
+
 void LTextProgress::OnInterrupt(int) {
+    g_interrupted.store(true, std::memory_order_release);
     // Only writes to the windows' cancel signals: safe in a signal handler.
     for (auto& slot : g_interruptTargets)
         if (LTextProgress* target = slot.load())
@@ -104,6 +110,7 @@ void LTextProgress::CatchInterrupts() {
     }
     if (m_interruptSlot < 0 || g_windowsCatching++ > 0)
         return;
+    g_interrupted.store(false, std::memory_order_release);
     struct sigaction action {};
     action.sa_handler = &LTextProgress::OnInterrupt;
     sigemptyset(&action.sa_mask);

@@ -29,6 +29,10 @@ public:
 
     void ShowError(std::string_view text) override;
 
+    // True once Ctrl-C (SIGTERM, SIGHUP) has come while a window is open, until the next first
+    // window opens: a question on the terminal asked meanwhile stops waiting for its answer.
+    static bool Interrupted();
+
 protected:
     bool CreateProgressWindow(LProgressOwner* owner) override;
     void DestroyProgressWindow() override;

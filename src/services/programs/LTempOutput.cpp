@@ -82,6 +82,60 @@ bool CopyAll(int from, int to, long long size) {
     return true;
 }
 
+// The next record name of this process: the process number makes it this process's own, the count
+// tells its records apart (a name left by an earlier process of the same number is skipped).
+std::string RecordName(const std::string& folder) {
+    static unsigned counter = 0;
+    char count[7];
+    std::snprintf(count, sizeof count, "%06X", ++counter & 0xFFFFFFu);
+    return LPathJoin(folder, kRecordPrefix + std::to_string(::getpid()) + "-" + count);
+}
+
+// Makes the locked record that names `output`; its descriptor (holding the lock) and its path in
+// `name`, or -1. The record is locked before it has its name, so no sweeper ever sees it unlocked
+// while this process lives: an unnamed file is given its name once locked, or, where the file
+// system has no unnamed files, a named one is checked to be still the one locked.
+int MakeRecord(const std::string& output, std::string& name) {
+    const std::string folder = RecordFolder();
+    if (folder.empty())
+        return -1;
+    const auto fill = [&](int fd) {
+        return ::flock(fd, LOCK_EX) == 0 &&
+               ::write(fd, output.data(), output.size()) == static_cast<ssize_t>(output.size());
+    };
+    const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+        const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
+        for (int attempt = 0; attempt < 100 && fill(unnamed); ++attempt) {
+            name = RecordName(folder);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                return unnamed;
+            if (errno != EEXIST)
+                break;
+            ::ftruncate(unnamed, 0);
+            ::lseek(unnamed, 0, SEEK_SET);
+        }
+        ::close(unnamed);
+        return -1;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = RecordName(folder);
+        const int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        struct stat locked {
+        }, named{};
+        if (fill(fd) && ::fstat(fd, &locked) == 0 && ::stat(name.c_str(), &named) == 0 &&
+            locked.st_ino == named.st_ino && locked.st_dev == named.st_dev)
+            return fd;
+        ::close(fd); // a sweeper took it between the two steps: another name
+    }
+    return -1;
+}
+
 } // namespace
 
 LTempOutput::~LTempOutput() {
@@ -148,38 +202,10 @@ bool LTempOutput::Create(const std::string& target) {
     }
     ::fchmod(fd.Get(), mode);
 
-    // The record: made without a name and locked first, then given its name, so no sweeper ever
-    // sees it unlocked while this process lives.
-    const std::string folder = RecordFolder();
-    if (folder.empty())
-        return true; // saved all the same; only a kill would leave the file behind
-    const int record = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (record < 0 || ::flock(record, LOCK_EX) != 0 ||
-        ::write(record, m_path.data(), m_path.size()) != static_cast<ssize_t>(m_path.size())) {
-        if (record >= 0)
-            ::close(record);
+    m_recordFd = MakeRecord(m_path, m_record);
+    if (m_recordFd < 0)
         LTRACE("LTempOutput::Create cannot record %s", m_path.c_str());
-        return true;
-    }
-    const std::string self = "/proc/self/fd/" + std::to_string(record);
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        // The process number makes the name this process's own; the count tells its records
-        // apart (a name left by an earlier process of the same number is skipped).
-        char random[7];
-        std::snprintf(random, sizeof random, "%06X", ++counter & 0xFFFFFFu);
-        const std::string name =
-            LPathJoin(folder, kRecordPrefix + std::to_string(::getpid()) + "-" + random);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            m_record = name;
-            m_recordFd = record;
-            return true;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    ::close(record);
-    return true;
+    return true; // saved all the same without a record; only a kill would leave the file behind
 }
 
 bool LTempOutput::WriteInPlace(int targetFd, long long size) {

@@ -337,5 +337,31 @@ TEST_F(SaveToSinkTest, AFailedSaveLeavesTheOldFileWholeAndSaysWhy) {
                                                  "f.ogg", "fifo.wav", "g.wav", "h.mp3", "locked"}));
 }
 
+TEST_F(SaveToSinkTest, CancelEndsASaveWhoseEncoderStopsReading) {
+    // The encoder never reads: the pipe fills, and the save waits on it until Cancel.
+    LTempDir scripts;
+    const std::string pidFile = scripts.File("encoder.pid");
+    const std::string stalled = scripts.File("stalled");
+    const std::string text = "#!/bin/sh\necho $$ > \"" + pidFile + "\"\nexec sleep 1000\n";
+    WriteFileBytes(stalled, std::vector<uint8_t>(text.begin(), text.end()));
+    ::chmod(stalled.c_str(), 0755);
+    SettingsWriteText("Components\\mp3el", "Path", stalled);
+    const std::string path = files.File("a.mp3");
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    WriteFileBytes(path, old);
+    // The window is asked often while the save waits: the tenth time it answers Cancel.
+    ui.CancelNextProgressAt(10);
+    EXPECT_EQ(Save(Document(44100, 2, 2.0), path), LProcessResult::kCancelled);
+    // (An encoder killed before its shell got as far as writing its number is gone as well.)
+    const std::vector<uint8_t> pid = ReadFileBytes(pidFile);
+    if (!pid.empty()) {
+        EXPECT_NE(::kill(std::atoi(std::string(pid.begin(), pid.end()).c_str()), 0), 0)
+            << "the encoder was killed and reaped";
+    }
+    EXPECT_EQ(ReadFileBytes(path), old);
+    EXPECT_EQ(Names(), std::vector<std::string>{"a.mp3"});
+    EXPECT_TRUE(ui.progressErrors.empty());
+}
+
 } // namespace
 } // namespace sonetto::test

@@ -1,6 +1,8 @@
 #include "tools/LBatchRun.h"
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/InstallDialog.h"
@@ -11,6 +13,8 @@
 #include "process/LProcess.h"
 #include "programs/LGenSink.h"
 #include "programs/LSoundSourceOpen.h"
+#include "programs/LTempOutput.h"
+#include "programs/LTempWave.h"
 #include "tools/LTerminalUserInterface.h"
 
 namespace sonetto {
@@ -33,13 +37,9 @@ const std::vector<std::string>& LBatchOutputFormats() {
 }
 
 std::string LBatchInputExtension(const std::string& input) {
-    const size_t dot = input.rfind('.');
-    if (dot == std::string::npos || dot == 0)
+    if (input.rfind('.') == 0)
         return {};
-    const size_t separator = input.find_last_of("/\\");
-    if (separator != std::string::npos && separator > dot)
-        return {};
-    return input.substr(dot);
+    return std::string(LPathExtension(input));
 }
 
 std::string LBatchOutputPath(const std::string& input, const std::string& folder,
@@ -51,6 +51,21 @@ std::string LBatchOutputPath(const std::string& input, const std::string& folder
     return LPathJoin(folder, name) + extension;
 }
 
+std::string LBatchPathKey(const std::string& path) {
+    const std::string folder(LPathFolder(path));
+    char resolved[PATH_MAX];
+    std::string key;
+    if (::realpath(folder.empty() ? "." : folder.c_str(), resolved))
+        key = LPathJoin(resolved, LPathFileName(path));
+    else
+        key = path;
+    // The file a link names is the one a save replaces.
+    char target[PATH_MAX];
+    if (::realpath(key.c_str(), target))
+        key = target;
+    return key;
+}
+
 LProcessResult Process(LProgressDialog& dialog, LBatchRun& record) {
     if (!record.ui)
         return LProcessResult::kFailed;
@@ -58,7 +73,18 @@ LProcessResult Process(LProgressDialog& dialog, LBatchRun& record) {
         !record.format && SettingsRead(keys::BatchConverter::kSaveSameFileFormat);
     const bool sameFolder =
         !record.outputFolder && SettingsRead(keys::BatchConverter::kSameOutputFolder);
-    for (const std::string& input : record.files) {
+
+    // Every output of the run first, so no input's output overwrites another's: a name that two
+    // inputs would be saved under goes to the first of them, or to the input it is (a file
+    // replaced in place), and the others are refused with a message naming both.
+    struct Planned {
+        std::string output;
+        std::string key;
+        size_t owner; // the input whose output this name is
+    };
+    std::vector<Planned> plan;
+    for (size_t i = 0; i < record.files.size(); ++i) {
+        const std::string& input = record.files[i];
         std::string extension;
         if (record.format) {
             extension = *record.format;
@@ -80,6 +106,29 @@ LProcessResult Process(LProgressDialog& dialog, LBatchRun& record) {
                                    : sameFolder        ? std::string(LPathFolder(input))
                                                 : SettingsRead(keys::BatchConverter::kOutputFolder);
         const std::string output = LBatchOutputPath(input, folder, extension);
+        plan.push_back({output, LBatchPathKey(output), i});
+    }
+    for (size_t i = 0; i < plan.size(); ++i) {
+        for (size_t j = 0; j < i; ++j) {
+            if (plan[j].key != plan[i].key || plan[j].owner != j)
+                continue;
+            // The input that is itself the output keeps it (it is replaced in place).
+            const bool inPlace = LBatchPathKey(record.files[i]) == plan[i].key;
+            plan[inPlace ? j : i].owner = inPlace ? i : j;
+            break;
+        }
+    }
+    bool refused = false;
+    for (size_t i = 0; i < record.files.size(); ++i) {
+        const std::string& input = record.files[i];
+        const std::string& output = plan[i].output;
+        if (plan[i].owner != i) {
+            const std::string& other = record.files[plan[i].owner];
+            dialog.ShowError("\"" + input + "\" is not converted: its output \"" + output +
+                             "\" is the output of \"" + other + "\" as well.");
+            refused = true;
+            continue;
+        }
 
         LCutListAudio document; // 44100 Hz, one channel until loaded
         bool askOnce = true;
@@ -93,7 +142,7 @@ LProcessResult Process(LProgressDialog& dialog, LBatchRun& record) {
             return result;
         ++record.converted;
     }
-    return LProcessResult::kDone;
+    return refused ? LProcessResult::kFailed : LProcessResult::kDone;
 }
 
 int LBatchMain(int argc, char** argv) {
@@ -119,6 +168,10 @@ int LBatchMain(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    // What runs killed before they could clean up left behind (the tank sweeps its own folders
+    // when it takes the working folder).
+    LTempOutput::SweepLeftovers();
+    LTempWave::SweepLeftovers();
     LAudioCutTank& tank = LAudioCutTank::Global();
     const std::string working =
         SettingsRead(keys::Settings::kWorkingFolder, InstallDialog::GetLocalDataFolder("Current"));
@@ -135,7 +188,7 @@ int LBatchMain(int argc, char** argv) {
         result = RunProcess(*progress, run);
     }
     tank.ReleaseWorkingFolder();
-    if (result == LProcessResult::kDone)
+    if (result != LProcessResult::kCancelled)
         std::fprintf(stderr, "%d file%s converted\n", run.converted, run.converted == 1 ? "" : "s");
     return static_cast<int>(result); // the exit status is the run's process result
 }

@@ -1,7 +1,9 @@
 #include "tools/LTerminalUserInterface.h"
 
+#include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "app/LTextProgress.h"
@@ -50,6 +52,15 @@ LAnswer LTerminalUserInterface::ShowMessage(std::string_view text, std::string_v
     const LAnswer no = buttons == LMessageButtons::YesNo ? LAnswer::No : LAnswer::Cancel;
     if (!canAsk)
         return no;
+    // The answer is waited for in slices, so a Ctrl-C meanwhile ends the wait as it ends a run.
+    for (;;) {
+        if (LTextProgress::Interrupted())
+            return no;
+        pollfd typed{m_inputFd, POLLIN, 0};
+        const int ready = ::poll(&typed, 1, 100);
+        if (ready > 0 || (ready < 0 && errno != EINTR))
+            break;
+    }
     char c = 0, next = 0;
     if (::read(m_inputFd, &c, 1) != 1)
         return no;

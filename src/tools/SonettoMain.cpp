@@ -17,6 +17,8 @@
 #include "app/LSingleInstance.h"
 #include "base/LTrace.h"
 #include "document/LAudioCutTank.h"
+#include "programs/LTempOutput.h"
+#include "programs/LTempWave.h"
 #include "windows/LArtwork.h"
 #include "windows/LMainWindow.h"
 #include "windows/LQtMainView.h"
@@ -68,6 +70,11 @@ int main(int argc, char** argv) {
     LQtNotifyOwner notifyOwner;
     if (role == LSingleInstance::Role::kFirst)
         instance.Serve();
+
+    // What runs killed before they could clean up left behind: their half-written outputs and
+    // decoded files (the tank sweeps its own folders when it takes the working folder).
+    LTempOutput::SweepLeftovers();
+    LTempWave::SweepLeftovers();
 
     // The working folder of this run: the user's choice, else the "Current" data folder (made on
     // first use). A folder the user named is not created; without it cut files cannot be made

@@ -25,7 +25,8 @@ bool LFileHandle::Open(const std::string& path, Mode mode) {
     int flags = O_CLOEXEC;
     switch (mode) {
     case Mode::Read:
-        flags |= O_RDONLY;
+        // A FIFO would block the open until some writer came along; it is refused below anyway.
+        flags |= O_RDONLY | O_NONBLOCK;
         break;
     case Mode::ReadWrite:
         flags |= O_RDWR | O_CREAT;
@@ -44,10 +45,16 @@ bool LFileHandle::Open(const std::string& path, Mode mode) {
         m_fd = ::open(path.c_str(), flags, 0666);
     } while (m_fd < 0 && errno == EINTR);
     if (m_fd >= 0 && (mode == Mode::Read || mode == Mode::Modify)) {
-        // A folder opens for reading but is not a file to read from.
+        // Only a regular file has an end: a folder is no file to read, and a FIFO or a device
+        // (a terminal, /dev/zero) would stall or run on for ever.
         struct stat info {};
-        if (fstat(m_fd, &info) != 0 || S_ISDIR(info.st_mode))
+        if (fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            const int error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
             Close();
+            errno = error;
+        } else {
+            ::fcntl(m_fd, F_SETFL, O_RDONLY);
+        }
     }
     return m_fd >= 0;
 }

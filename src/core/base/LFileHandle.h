@@ -14,7 +14,7 @@ namespace sonetto {
 class LFileHandle {
 public:
     enum class Mode {
-        Read,         // existing file, read only
+        Read,         // existing regular file, read only (never a FIFO or a device)
         ReadWrite,    // read and write, created when missing, kept when present
         Modify,       // existing file, read and write, never created
         CreateAlways, // read and write, created or truncated

@@ -8,7 +8,7 @@ namespace sonetto {
 
 namespace {
 size_t LastSeparator(std::string_view path) {
-    return path.find_last_of("/\\");
+    return path.rfind('/');
 }
 
 char LowerAscii(char c) {
@@ -42,7 +42,7 @@ std::string_view LPathFolder(std::string_view path) {
 
 std::string LPathJoin(std::string_view folder, std::string_view name) {
     std::string joined(folder);
-    if (!joined.empty() && joined.back() != '/' && joined.back() != '\\')
+    if (!joined.empty() && joined.back() != '/')
         joined += '/';
     joined += name;
     return joined;

@@ -1,5 +1,6 @@
 #include "base/LTrace.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,8 @@ LTraceHook LTraceSetHook(LTraceHook hook) {
 }
 
 void LTraceWrite(const char* format, ...) {
+    // A diagnostic between a failing call and the code that looks at its errno changes nothing.
+    const int savedErrno = errno;
     char text[1024];
     va_list args;
     va_start(args, format);
@@ -35,6 +38,7 @@ void LTraceWrite(const char* format, ...) {
         g_traceHook(text);
     if (TraceToStderr())
         std::fprintf(stderr, "%s\n", text);
+    errno = savedErrno;
 }
 
 } // namespace sonetto

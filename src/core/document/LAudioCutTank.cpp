@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/LOwnerLock.h"
 #include "base/LPath.h"
 #include "base/LTrace.h"
 
@@ -20,32 +21,42 @@ namespace {
 constexpr size_t kCutNumbers = 65536;
 constexpr const char* kLockFileName = ".sonetto-cuts.lock";
 
-// Opens (creating it) the folder's lock file and tries to lock it without waiting. Returns the
-// descriptor, or -1 with `busy` set when another process holds the lock.
-int TryLockFolder(const std::string& folder, bool& busy) {
-    busy = false;
-    const std::string path = LPathJoin(folder, kLockFileName);
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return -1;
-    int locked;
-    do {
-        locked = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
-        busy = errno == EWOULDBLOCK;
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
+constexpr const char* kPrivatePrefix = "sonetto-";
 
 void RemoveFile(const std::string& path) {
     if (!path.empty() && ::unlink(path.c_str()) != 0 && errno != ENOENT)
         LTRACE("LAudioCutTank::~LAudioCutTank() Delete File FAILED");
+}
+
+// The canonical cut files in a folder, every ".aud" first and then every ".grf".
+void RemoveCutFiles(const std::string& folder) {
+    for (const char* extension : {".aud", ".grf"}) {
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir)
+            return;
+        std::vector<std::string> names;
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (LAudioCutTank::IsCutFileName(name) && LPathExtension(name) == extension)
+                names.push_back(name);
+        }
+        ::closedir(dir);
+        for (const std::string& name : names)
+            RemoveFile(LPathJoin(folder, name));
+    }
+}
+
+// Removes the private subfolders that processes killed before they could let go left in
+// `folder`: their cut files, their lock file and the folder itself. A folder that still holds
+// anything else stays (only what the tank names is removed).
+void SweepDeadPrivateFolders(const std::string& folder) {
+    LSweepDeadFolders(folder, kPrivatePrefix, kLockFileName, [](const std::string& path) {
+        LTRACE("LAudioCutTank::SetWorkingFolder removing %s, left by a process that has ended",
+               path.c_str());
+        RemoveCutFiles(path);
+        ::unlink(LPathJoin(path, kLockFileName).c_str());
+        ::rmdir(path.c_str());
+    });
 }
 
 } // namespace
@@ -71,10 +82,10 @@ bool LAudioCutTank::SetWorkingFolder(const std::string& folder) {
     ReleaseLocked();
     if (folder.empty())
         return true;
+    SweepDeadPrivateFolders(folder);
 
     bool busy = false;
-    m_lockFd = TryLockFolder(folder, busy);
-    if (m_lockFd >= 0) {
+    if (m_folderLock.TryTake(LPathJoin(folder, kLockFileName), true, &busy)) {
         m_folder = folder;
         m_holdsGiven = true;
         return true;
@@ -86,7 +97,8 @@ bool LAudioCutTank::SetWorkingFolder(const std::string& folder) {
         return true;
     }
     // Another instance works here: a private subfolder keeps the two apart.
-    std::string pattern = LPathJoin(folder, "sonetto-" + std::to_string(::getpid()) + "-XXXXXX");
+    std::string pattern =
+        LPathJoin(folder, kPrivatePrefix + std::to_string(::getpid()) + "-XXXXXX");
     if (!::mkdtemp(pattern.data())) {
         LTRACE("LAudioCutTank::SetWorkingFolder cannot make a private folder in %s",
                folder.c_str());
@@ -95,7 +107,7 @@ bool LAudioCutTank::SetWorkingFolder(const std::string& folder) {
     }
     m_privateFolder = pattern;
     m_folder = pattern;
-    m_lockFd = TryLockFolder(pattern, busy);
+    m_folderLock.TryTake(LPathJoin(pattern, kLockFileName), true);
     return true;
 }
 
@@ -105,25 +117,11 @@ void LAudioCutTank::ReleaseWorkingFolder() {
 }
 
 void LAudioCutTank::ReleaseLocked() {
-    const bool ownsAll = m_lockFd >= 0;
+    const bool ownsAll = m_folderLock.Held();
     if (!m_folder.empty()) {
         if (ownsAll) {
             // Every cut file here is this process's (or left by a run that ended abnormally).
-            // All ".aud" files go first, then all ".grf" files.
-            for (const char* extension : {".aud", ".grf"}) {
-                DIR* dir = ::opendir(m_folder.c_str());
-                if (!dir)
-                    break;
-                std::vector<std::string> names;
-                while (const dirent* entry = ::readdir(dir)) {
-                    const std::string name = entry->d_name;
-                    if (IsCutFileName(name) && LPathExtension(name) == extension)
-                        names.push_back(name);
-                }
-                ::closedir(dir);
-                for (const std::string& name : names)
-                    RemoveFile(LPathJoin(m_folder, name));
-            }
+            RemoveCutFiles(m_folder);
         } else {
             for (size_t n = 0; n < kCutNumbers; ++n)
                 if (m_made[n])
@@ -141,9 +139,7 @@ void LAudioCutTank::ReleaseLocked() {
     }
     // The lock file of a shared folder stays: removing it would let a later process lock a new
     // file of the same name while another one still holds the old one.
-    if (m_lockFd >= 0)
-        ::close(m_lockFd);
-    m_lockFd = -1;
+    m_folderLock.Release();
     m_holdsGiven = false;
     m_folder.clear();
     m_made.assign(kCutNumbers, false);

@@ -17,13 +17,16 @@
 // when it lets go of the folder. When it lets go (at exit, or when the folder changes) it deletes
 // only the cut files it owns: every canonical cut name ("0.aud" ... "65534.grf") in a folder it
 // holds the lock of, and the cuts it made itself in any other case; never another file that merely
-// ends in ".aud" or ".grf".
+// ends in ".aud" or ".grf". A private subfolder that a killed process left behind (its lock is
+// free) is removed by the next process that takes the folder, with the cut files in it.
 
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "base/LOwnerLock.h"
 
 namespace sonetto {
 
@@ -93,7 +96,7 @@ private:
     mutable std::mutex m_lock;
     std::string m_folder;        // where the files go
     std::string m_privateFolder; // the subfolder this process made (removed when let go)
-    int m_lockFd = -1;           // the lock file held on the folder in use
+    LOwnerLock m_folderLock;     // the lock file held on the folder in use
     bool m_holdsGiven = false;
     std::vector<uint16_t> m_counts;
     std::vector<bool> m_made; // numbers handed out in the current folder

@@ -1,5 +1,6 @@
 #include "document/LCutListAudioLoad.h"
 
+#include "base/LFileError.h"
 #include "base/LTrace.h"
 #include "document/LCutListAudioSink.h"
 #include "stream/LConvertSource.h"
@@ -20,7 +21,7 @@ LProcessResult Process(LProgressDialog& dialog, LCutListAudioLoadSource& record)
     // The pump may not see the last write fail; the files are complete only after the flush.
     writer->Flush();
     if (record.source->IsOk() && !writer->IsOk()) {
-        dialog.ShowError(CutWriteFailedMessage());
+        dialog.ShowError(CutWriteFailedMessage(*writer));
         result = LProcessResult::kFailed;
     }
     if (result == LProcessResult::kFailed)

@@ -1,7 +1,9 @@
 #include "document/LCutListAudioSink.h"
 
 #include <bit>
+#include <cerrno>
 
+#include "base/LFileError.h"
 #include "base/LTrace.h"
 #include "stream/LSampleFormat.h"
 
@@ -12,9 +14,14 @@ namespace {
 constexpr size_t kRecordBatchBytes = 64 * 1024;
 } // namespace
 
-std::string CutWriteFailedMessage() {
-    return "Unable to write the audio to the working folder \"" +
-           LAudioCutTank::Global().GetWorkingFolder() + "\". The disk may be full.";
+std::string CutWriteFailedMessage(const LCutListAudioSink& writer) {
+    // The cause as it happened: no room, no folder, no permission, or more audio than a document
+    // can hold.
+    const std::string folder = LAudioCutTank::Global().GetWorkingFolder();
+    const std::string cause = LFileErrorText(writer.GetError());
+    return (writer.IsUsable() ? "Unable to write the audio to the working folder \""
+                              : "Unable to create the audio files in the working folder \"") +
+           folder + "\"." + (cause.empty() ? "" : " " + cause);
 }
 
 LCutListAudioSink::LCutListAudioSink(LCutListAudio* target, int32_t sampleRate, uint8_t channels)
@@ -29,11 +36,14 @@ LCutListAudioSink::LCutListAudioSink(LCutListAudio* target, int32_t sampleRate, 
     LAudioCutTank& tank = LAudioCutTank::Global();
     m_cut = tank.GetNewRefAndIncRef();
     if (m_cut == kSilentCut) {
+        SetError(ENFILE);
         AddState(kSinkUnusable);
         return;
     }
     const std::string aud = tank.GetAudFilePath(m_cut);
     const std::string grf = tank.GetGrfFilePath(m_cut);
+    if (aud.empty() || grf.empty())
+        SetError(ENAMETOOLONG); // the tank gives no path longer than a path may be
     if (aud.empty() || grf.empty() || !m_aud.Open(aud, LFileHandle::Mode::CreateAlways) ||
         !m_grf.Open(grf, LFileHandle::Mode::CreateAlways)) {
         LTRACE("LCutListAudioSink::LCutListAudioSink cannot create the files of cut %u",
@@ -69,6 +79,7 @@ void LCutListAudioSink::Write(const LSample* buffer, int32_t frames) {
     const int64_t position = GetPosition();
     if (position + frames > INT32_MAX) {
         LTRACE("LCutListAudioSink::Write the cut would be longer than 2^31 - 1 frames");
+        SetError(EOVERFLOW);
         AddState(kSinkWriteFailed);
         return;
     }

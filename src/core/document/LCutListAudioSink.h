@@ -22,9 +22,12 @@
 
 namespace sonetto {
 
-// What the user is told when a writer could not make or fill its cut: the working folder cannot
-// be written, most likely because the disk is full.
-std::string CutWriteFailedMessage();
+class LCutListAudioSink;
+
+// What the user is told when a writer could not make or fill its cut: which of the two, the
+// working folder, and the cause the system gave (no room, no folder, no permission, more audio
+// than a document can hold).
+std::string CutWriteFailedMessage(const LCutListAudioSink& writer);
 
 class LCutListAudioSink final : public LSoundSinkBase {
 public:

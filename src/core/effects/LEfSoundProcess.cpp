@@ -89,7 +89,7 @@ LProcessResult LEffectOutput::Finish(LProgressDialog& dialog, LProcessResult pas
     // The last frames are on disk only after the flush; a write that fails there fails the pass.
     m_writer->Flush();
     if (result != LProcessResult::kCancelled && !m_writer->IsOk()) {
-        dialog.ShowError(CutWriteFailedMessage());
+        dialog.ShowError(CutWriteFailedMessage(*m_writer));
         result = LProcessResult::kFailed;
     }
     if (m_writer->GetRefCount() != 1) {

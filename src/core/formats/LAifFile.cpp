@@ -72,7 +72,13 @@ LSoundSource LAifFile::OpenSource(const std::string& path) {
     uint8_t form[12];
     if (file.ReadAt(0, form, 12) < 12)
         return Failed(file.IsOpen() ? kSourceBadFormat : kSourceOpenFailed);
-    if (std::memcmp(form, "FORM", 4) != 0 || std::memcmp(form + 8, "AIFF", 4) != 0)
+    if (std::memcmp(form, "FORM", 4) != 0)
+        return Failed(kSourceBadFormat);
+    // AIFF-C ("sowt", float, compressed) is a file of its own kind that this reader does not
+    // decode: refused as not supported, which it is, rather than as damaged.
+    if (std::memcmp(form + 8, "AIFC", 4) == 0)
+        return Failed(kSourceCodecFailed);
+    if (std::memcmp(form + 8, "AIFF", 4) != 0)
         return Failed(kSourceBadFormat);
 
     int64_t comm = 0, ssnd = 0;

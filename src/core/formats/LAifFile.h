@@ -15,8 +15,8 @@ public:
     static constexpr size_t kHeaderBytes = 54;
 
     // State 4 when the file cannot be opened; 3 when it is not an AIFF file or is damaged (no
-    // COMM or SSND chunk, a rate whose exponent is out of range, channels out of range); 5 for
-    // samples wider than 16 bits.
+    // COMM or SSND chunk, a rate whose exponent is out of range, channels out of range); 5 (not
+    // supported) for samples wider than 16 bits and for AIFF-C files.
     static LSoundSource OpenSource(const std::string& path);
     static LSoundSink OpenSink(const std::string& path, int32_t sampleRate, uint8_t channels);
 

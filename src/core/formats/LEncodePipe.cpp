@@ -49,6 +49,42 @@ LEncoderCommand RawInputCommand(const std::string& program, uint8_t channels, in
 
 } // namespace
 
+bool LEncoderOutputHasSignature(LSaveWriter writer, std::span<const uint8_t> head) {
+    const auto starts = [&](std::string_view text, size_t at = 0) {
+        return head.size() >= at + text.size() &&
+               std::equal(text.begin(), text.end(), head.begin() + static_cast<ptrdiff_t>(at),
+                          [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
+    };
+    const bool sync = head.size() >= 2 && head[0] == 0xFF;
+    switch (writer) {
+    case LSaveWriter::Mp3:
+        return starts("ID3") || (sync && (head[1] & 0xE0) == 0xE0);
+    case LSaveWriter::Ogg:
+        return starts("OggS");
+    case LSaveWriter::Flac:
+        return starts("fLaC");
+    case LSaveWriter::Aac:
+        return (sync && (head[1] & 0xF6) == 0xF0) || starts("ftyp", 4);
+    default:
+        return !head.empty();
+    }
+}
+
+std::string_view LEncoderOutputKind(LSaveWriter writer) {
+    switch (writer) {
+    case LSaveWriter::Mp3:
+        return "an MP3 file";
+    case LSaveWriter::Ogg:
+        return "an Ogg file";
+    case LSaveWriter::Flac:
+        return "a FLAC file";
+    case LSaveWriter::Aac:
+        return "an AAC or M4A file";
+    default:
+        return "a sound file";
+    }
+}
+
 int32_t LEncoderBitRateCap(int channels, int32_t sampleRate) {
     // channels * 4.5 * rate / 1000, exactly, then truncated.
     return static_cast<int32_t>(int64_t{channels} * sampleRate * 9 / 2000);

@@ -6,10 +6,13 @@
 // the encoders have always been given them in.
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/LEncoderSettings.h"
+#include "formats/LSoundFileTypes.h"
 
 namespace sonetto {
 
@@ -53,6 +56,14 @@ public:
                                    const LAACEncoderSettings& settings, uint8_t channels,
                                    int32_t sampleRate);
 };
+
+// True when the first bytes of an encoder's output begin as its format does: an ID3 tag or an MPEG
+// frame sync for MP3, "OggS", "fLaC", an ADTS sync or an MP4 "ftyp" box for AAC/M4A. An encoder
+// that exits with 0 but leaves nothing, or something else, has not written the file.
+bool LEncoderOutputHasSignature(LSaveWriter writer, std::span<const uint8_t> head);
+
+// What the output of a writer is called in messages ("an MP3 file").
+std::string_view LEncoderOutputKind(LSaveWriter writer);
 
 // The highest bit rate a Vorbis or AAC encoder is asked for: 4.5 bits per sample and channel, in
 // kbps, truncated.

@@ -19,7 +19,11 @@ LSRCACMWave::LSRCACMWave(LFileHandle file, const LWaveFormat& format, int64_t da
     }
     if (!m_decoder) {
         LTRACE("LSRCACMWave::LSRCACMWave no codec for format tag 0x%X", format.formatTag);
-        SetState(kSourceCodecFailed);
+        // A tag whose codec is here but refuses the block has a damaged header, not a codec
+        // that is missing.
+        SetState(LWaveCodecTable::DecodesTag(format.formatTag) && format.channels <= 2
+                     ? kSourceBadFormat
+                     : kSourceCodecFailed);
         return;
     }
     // The output buffer holds a block's frames even when a block is longer than a read.
@@ -34,8 +38,14 @@ LSRCACMWave::LSRCACMWave(LFileHandle file, const LWaveFormat& format, int64_t da
     m_byteRate = format.avgBytesPerSec ? format.avgBytesPerSec : format.samplesPerSec;
     m_blockAlign = std::max<int64_t>(format.blockAlign, 1);
     m_dataBytes = dataBytes;
-    if (dataBytes == 0xFFFFFFFFu)
-        m_dataBytes = std::max<int64_t>(m_file.Size() - dataStart, 0);
+    const int64_t held = std::max<int64_t>(m_file.Size() - dataStart, 0);
+    if (dataBytes == 0xFFFFFFFFu) {
+        m_dataBytes = held;
+    } else if (m_dataBytes > held) {
+        // The rest was never written: the estimates go by what is there.
+        m_dataBytes = held;
+        Notices().shorterThanHeader = true;
+    }
     m_input.resize(inputBytes);
     m_decoded.resize(m_decodedCapacity * GetChannels());
 }

@@ -15,8 +15,10 @@ namespace sonetto {
 
 class LSRCACMWave final : public LSoundSourceBase {
 public:
-    // `dataBytes` is the declared data size; 0xFFFFFFFF means the data runs to the end of the file.
-    // State 5 when no codec of the table decodes the format.
+    // `dataBytes` is the declared data size; 0xFFFFFFFF means the data runs to the end of the file,
+    // and a size beyond the file is cut to it (the notices say so). State 5 when no codec of the
+    // table decodes the format; state 3 when the table's codec for the tag refuses the block (a
+    // damaged ADPCM or GSM header).
     LSRCACMWave(LFileHandle file, const LWaveFormat& format, int64_t dataStart, uint32_t dataBytes);
 
     void Read(LSample* buffer, int32_t frames) override;

@@ -11,18 +11,14 @@ LSRCPCMFileBase::LSRCPCMFileBase(LFileHandle file, int64_t dataStart, uint32_t d
     : LRawFileDataSoundSourceBase(std::move(file), dataStart, 0, sampleRate, channels,
                                   static_cast<size_t>(bytesPerSample), FullScale),
       m_bytesPerSample(bytesPerSample) {
-    SetLength(LengthOf(File(), dataStart, dataBytes, BytesPerFrame()));
-}
-
-int64_t LSRCPCMFileBase::LengthOf(const LFileHandle& file, int64_t dataStart, uint32_t dataBytes,
-                                  int64_t bytesPerFrame) {
-    uint64_t bytes = dataBytes;
-    if (dataBytes == 0xFFFFFFFFu) {
-        const int64_t size = file.Size();
-        bytes = size > dataStart ? static_cast<uint64_t>(size - dataStart) : 0;
+    if (dataBytes == 0xFFFFFFFFu || dataBytes == 0) {
+        SetLength(kToEndOfFile);
+        return;
     }
-    return static_cast<int64_t>(
-        std::min<uint64_t>(bytes / static_cast<uint64_t>(bytesPerFrame), 0xFFFFFFFFu));
+    const int64_t held = std::max<int64_t>(File().Size() - dataStart, 0);
+    if (int64_t{dataBytes} > held)
+        Notices().shorterThanHeader = true;
+    SetLength(std::min<int64_t>(dataBytes, held) / BytesPerFrame());
 }
 
 void LSRCPCMFileBase::Convert(const uint8_t* in, LSample* out, size_t count) {

@@ -11,8 +11,10 @@ namespace sonetto {
 
 class LSRCPCMFileBase : public LRawFileDataSoundSourceBase {
 public:
-    // `dataBytes` is the declared data size, where 0xFFFFFFFF means the data runs to the end of
-    // the file as it is when the source is made (a file still being written).
+    // `dataBytes` is the declared data size. 0xFFFFFFFF and 0 mean a file still being written
+    // (its header not yet patched): the data runs to the file's end, wherever that is at each
+    // read. A size beyond the file is cut to the whole frames the file holds, and the notices say
+    // the file was shorter than its header claimed; silence is never made up for the rest.
     LSRCPCMFileBase(LFileHandle file, int64_t dataStart, uint32_t dataBytes, int32_t sampleRate,
                     uint8_t channels, int bytesPerSample);
 
@@ -20,9 +22,6 @@ protected:
     void Convert(const uint8_t* in, LSample* out, size_t count) override;
 
 private:
-    static int64_t LengthOf(const LFileHandle& file, int64_t dataStart, uint32_t dataBytes,
-                            int64_t bytesPerFrame);
-
     int m_bytesPerSample;
 };
 

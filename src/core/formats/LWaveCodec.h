@@ -67,6 +67,9 @@ class LWaveCodecTable {
 public:
     // A decoder for the format, or nothing when the program has no codec for it.
     static std::unique_ptr<LWaveDecoder> OpenDecoder(const LWaveFormat& format);
+    // True for the tags whose codec is always here with a fixed block layout (MS and IMA ADPCM, GSM
+    // 6.10, MPEG Layer III): when OpenDecoder refuses one of those, its header is damaged.
+    static bool DecodesTag(uint16_t formatTag);
     // An encoder from 16-bit PCM of the format's rate and channels, or nothing.
     static std::unique_ptr<LWaveEncoder> OpenEncoder(const LWaveFormat& format);
 

@@ -29,6 +29,18 @@ std::unique_ptr<LWaveDecoder> LWaveCodecTable::OpenDecoder(const LWaveFormat& fo
     }
 }
 
+bool LWaveCodecTable::DecodesTag(uint16_t formatTag) {
+    switch (formatTag) {
+    case kWaveFormatMsAdpcm:
+    case kWaveFormatImaAdpcm:
+    case kWaveFormatGsm610:
+    case kWaveFormatMpegLayer3:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::unique_ptr<LWaveEncoder> LWaveCodecTable::OpenEncoder(const LWaveFormat& format) {
     switch (format.formatTag) {
     case kWaveFormatMsAdpcm:

@@ -8,6 +8,7 @@
 #include "formats/LSNKPCMFile.h"
 #include "formats/LSRCACMWave.h"
 #include "formats/LSRCPCMFile.h"
+#include "stream/LSPConvChannels.h"
 #include "stream/LSRCNull.h"
 
 namespace sonetto {
@@ -16,12 +17,20 @@ namespace {
 
 constexpr uint32_t kMaxFmtBytes = 8192;
 constexpr uint32_t kMaxSampleRate = 196000;
-// The rate and channel converters handle mono and stereo; a file with more channels is refused
-// rather than handed on with a frame layout nothing downstream can follow.
-constexpr uint16_t kMaxChannels = 2;
+// The rate and channel converters handle mono and stereo; a file with more channels is read with
+// all of them and mixed down to stereo right here, so nothing downstream sees another layout.
+constexpr uint16_t kMaxChannels = 255;
 
 LSoundSource Failed(uint8_t state) {
     return LSoundSource(new LSRCNull(state));
+}
+
+// The speaker layout of a WAVE_FORMAT_EXTENSIBLE block (valid bits, then the mask); 0 for any
+// other block.
+uint32_t ChannelMask(const LWaveFormat& format) {
+    if (format.formatTag != kWaveFormatExtensible || format.extra.size() < 6)
+        return 0;
+    return LoadLE32(format.extra.data() + 2);
 }
 
 } // namespace
@@ -73,25 +82,34 @@ LSoundSource LWaveFile::OpenSource(const std::string& path) {
     const auto rate = static_cast<int32_t>(format.samplesPerSec);
     const auto channels = static_cast<uint8_t>(format.channels);
 
+    LSoundSource source;
     if (format.formatTag != kWaveFormatPcm) {
         if (format.blockAlign == 0)
             return Failed(kSourceBadFormat);
-        return LSoundSource(new LSRCACMWave(std::move(file), format, dataStart, dataBytes));
+        source = LSoundSource(new LSRCACMWave(std::move(file), format, dataStart, dataBytes));
+    } else {
+        switch (BytesPerSample(format.bitsPerSample)) {
+        case 1:
+            source = LSoundSource(
+                new LSRCPCMFile8(std::move(file), dataStart, dataBytes, rate, channels));
+            break;
+        case 2:
+            source = LSoundSource(
+                new LSRCPCMFile16(std::move(file), dataStart, dataBytes, rate, channels));
+            break;
+        case 3:
+            source = LSoundSource(
+                new LSRCPCMFile24(std::move(file), dataStart, dataBytes, rate, channels));
+            break;
+        default:
+            source = LSoundSource(
+                new LSRCPCMFile32(std::move(file), dataStart, dataBytes, rate, channels));
+            break;
+        }
     }
-    switch (BytesPerSample(format.bitsPerSample)) {
-    case 1:
-        return LSoundSource(
-            new LSRCPCMFile8(std::move(file), dataStart, dataBytes, rate, channels));
-    case 2:
-        return LSoundSource(
-            new LSRCPCMFile16(std::move(file), dataStart, dataBytes, rate, channels));
-    case 3:
-        return LSoundSource(
-            new LSRCPCMFile24(std::move(file), dataStart, dataBytes, rate, channels));
-    default:
-        return LSoundSource(
-            new LSRCPCMFile32(std::move(file), dataStart, dataBytes, rate, channels));
-    }
+    if (channels <= 2 || !source->IsOk())
+        return source;
+    return LSoundSource(new LSRCMixToStereo(source, ChannelMask(format)));
 }
 
 LSoundSink LWaveFile::OpenSink(const std::string& path, int32_t sampleRate, int32_t startFrame,

@@ -14,6 +14,8 @@ class LWaveFile {
 public:
     // A source for the file, never nothing: when the file cannot be used, an empty source whose
     // state says why (4 cannot be opened, 3 damaged or not a WAV file, 5 no codec for its format).
+    // A file of 3 to 255 channels is mixed down to stereo (LSRCMixToStereo); the source's notices
+    // say so, and say when the data ends before the size its header states.
     static LSoundSource OpenSource(const std::string& path);
 
     // A PCM sink of 1 byte per sample for up to 8 bits, 2 up to 16, 3 up to 24, 4 above.

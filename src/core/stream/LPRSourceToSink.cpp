@@ -61,6 +61,10 @@ LProcessResult Process(LProgressDialog& dialog, LPRSourceToSink& record) {
         dialog.SetProgress(static_cast<double>(position) / total);
     }
     if (sink->GetState() & kSinkWriteFailed) {
+        // A sink that gave up because the user cancelled while it waited (an encoder that does
+        // not read) ends the pump as a cancel, not as a failure.
+        if (dialog.IsCancelled())
+            return LProcessResult::kCancelled;
         LTRACE("LPRSourceToSink::Process Sink Write Error");
         return LProcessResult::kFailed;
     }

@@ -1,6 +1,7 @@
 #pragma once
-// Channel conversion on the reading side (mono and stereo only): the processor and its two
-// converters. Both keep the inner source's rate, peak bound and timing.
+// Channel conversion on the reading side: the processor with its mono and stereo converters, and
+// the mix-down of a file of more channels to stereo. All keep the inner source's rate, peak bound
+// and timing.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +28,7 @@ protected:
 
 private:
     LSoundSource m_inner;
-    std::vector<LSample> m_work; // 8192 stereo frames
+    std::vector<LSample> m_work; // 8192 frames of the inner source
 };
 
 // Stereo to mono: the left channel; the right one is dropped.
@@ -46,6 +47,29 @@ public:
 
 protected:
     void Convert(const LSample* in, LSample* out, int32_t frames) override;
+};
+
+// Three to 255 channels mixed down to stereo, each output channel the mean of its inputs: left
+// takes channels 1, 3, 5, ... and right 2, 4, 6, ... (counting from 1). A 5.1 layout by its
+// channel mask (front left, right, centre, LFE, then the back or side pair) gets the usual
+// downmix instead: each front channel with the centre and its surround at -3 dB, the LFE left
+// out, scaled so a full-scale input stays within full scale. The notices record the channels
+// mixed.
+class LSRCMixToStereo final : public LSRCConvChannelsBase {
+public:
+    // The channel mask of the file's WAVE_FORMAT_EXTENSIBLE block, 0 when it has none.
+    LSRCMixToStereo(LSoundSource inner, uint32_t channelMask);
+
+    static constexpr uint32_t kMask51Back = 0x3F;  // FL FR FC LFE BL BR
+    static constexpr uint32_t kMask51Side = 0x60F; // FL FR FC LFE SL SR
+
+protected:
+    void Convert(const LSample* in, LSample* out, int32_t frames) override;
+
+private:
+    size_t m_inChannels;
+    // Per output channel and input channel, the weight in 1/2^24.
+    std::vector<int64_t> m_weights[2];
 };
 
 class LSPConvChannels final : public LSoundProcessor {

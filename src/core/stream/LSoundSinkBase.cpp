@@ -1,5 +1,7 @@
 #include "stream/LSoundSinkBase.h"
 
+#include <cerrno>
+
 #include "base/LTrace.h"
 
 namespace sonetto {
@@ -14,5 +16,11 @@ LSoundSinkBase::LSoundSinkBase(int32_t sampleRate, uint8_t channels)
 }
 
 void LSoundSinkBase::Seek(int32_t) {}
+
+void LSoundSinkBase::AddState(uint8_t flags) {
+    if (m_state == 0 && flags != 0)
+        SetError(errno);
+    m_state = static_cast<uint8_t>(m_state | flags);
+}
 
 } // namespace sonetto

@@ -36,16 +36,26 @@ public:
     bool IsUsable() const { return (m_state & kSinkUnusable) == 0; }
     // True when nothing has gone wrong so far, neither at opening nor while writing.
     bool IsOk() const { return m_state == 0; }
+    // Why the first failure happened, as a system error number (ENOSPC for a full disk), so the
+    // message can name the real cause; 0 when it is not known.
+    int GetError() const { return m_error; }
 
 protected:
     void SetPosition(int32_t position) { m_position = position; }
-    void AddState(uint8_t flags) { m_state = static_cast<uint8_t>(m_state | flags); }
+    // Marks a failure. The first one keeps the error number of the call that just failed (errno,
+    // unless SetError named the cause first).
+    void AddState(uint8_t flags);
+    void SetError(int error) {
+        if (m_error == 0)
+            m_error = error;
+    }
 
 private:
     int32_t m_position = 0;
     int32_t m_sampleRate;
     uint8_t m_channels;
     uint8_t m_state = 0;
+    int m_error = 0;
 };
 
 } // namespace sonetto

@@ -19,6 +19,12 @@ enum LSourceState : uint8_t {
     kSourceCodecFailed = 5, // the codec could not be opened or prepared
 };
 
+// What a reader had to make of its file to open it, so the open can tell the user.
+struct LSourceNotices {
+    bool shorterThanHeader = false; // the data ends before the size its header states
+    uint8_t mixedFromChannels = 0;  // more than two channels, mixed down to stereo (0: none)
+};
+
 class LSoundSourceBase : public LRefCounted {
 public:
     // A rate <= 0 becomes 44100 and 0 channels become 1; either marks the source as state 3.
@@ -37,6 +43,7 @@ public:
     int32_t GetPeakBound() const { return m_peakBound; }
     uint8_t GetState() const { return m_state; }
     bool IsOk() const { return m_state == kSourceOk; }
+    const LSourceNotices& GetNotices() const { return m_notices; }
 
     // Change the format a wrapping source announces; an invalid value is refused with state 3.
     void SetSampleRate(int32_t sampleRate);
@@ -45,12 +52,14 @@ public:
 protected:
     void SetPeakBound(int32_t peakBound) { m_peakBound = peakBound; }
     void SetState(uint8_t state) { m_state = state; }
+    LSourceNotices& Notices() { return m_notices; }
 
 private:
     int32_t m_sampleRate;
     int32_t m_peakBound;
     uint8_t m_channels;
     uint8_t m_state = kSourceOk;
+    LSourceNotices m_notices;
 };
 
 } // namespace sonetto

@@ -22,12 +22,13 @@ std::string InstallDialog::GetLocalDataFolder(std::string_view name) {
             LFile::CreateFolderPath(folder);
         return folder;
     }
+    // The default is not stored: it is worked out from the data home each time, so it follows
+    // XDG_DATA_HOME when that changes, and a first run writes nothing into the settings.
     const std::string shared = LFile::GetSharedDataFolderApp();
     if (shared.empty())
         return {};
     folder = LPathJoin(shared, name);
-    if (LFile::CreateFolderPath(folder))
-        SettingsWriteText(keys::Folders::kSection, name, folder);
+    LFile::CreateFolderPath(folder);
     return folder;
 }
 

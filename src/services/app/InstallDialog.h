@@ -8,11 +8,11 @@ namespace sonetto {
 
 class InstallDialog {
 public:
-    // The path of a named data folder ("Current", ...). The first call for a name makes the folder
-    // inside the program's shared data folder (LFile::GetSharedDataFolderApp) and remembers its
-    // path in "Folders"/name; later calls return the remembered path, remaking the folder when it
-    // has gone missing. Empty for an empty name or one that is not a plain folder name, and when no
-    // home folder is known.
+    // The path of a named data folder ("Current", ...): the path stored in "Folders"/name when
+    // the user has set one, else the folder of that name inside the program's shared data folder
+    // (LFile::GetSharedDataFolderApp), worked out anew at each call so it follows XDG_DATA_HOME and
+    // is never written into the settings. The folder is made when it is missing. Empty for an
+    // empty name or one that is not a plain folder name, and when no home folder is known.
     static std::string GetLocalDataFolder(std::string_view name);
 };
 

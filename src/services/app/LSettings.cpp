@@ -24,8 +24,9 @@ namespace {
 
 constexpr std::string_view kFileName = "settings.ini";
 
-// A settings file is a few kilobytes; anything far larger is not one of ours and reads as damaged.
-constexpr off_t kMaxFileBytes = 4 * 1024 * 1024;
+// A settings file is a few kilobytes, but one that has gathered long lists (recent files, presets,
+// components) still reads; anything larger than this is not one of ours and reads as damaged.
+constexpr off_t kMaxFileBytes = 64 * 1024 * 1024;
 
 // How long a writer waits for another writer's lock before giving the write up. A writer holds the
 // lock for one read and one small write, so only a stuck process makes this run out.
@@ -55,7 +56,9 @@ private:
 
 LReadState ReadWholeFile(const std::string& path, std::string& text, mode_t* mode = nullptr) {
     text.clear();
-    LFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK a FIFO in the file's place would hold start-up until something wrote
+    // to it; it is refused below, as a device is.
+    LFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.Get() < 0)
         return errno == ENOENT ? LReadState::kMissing : LReadState::kUnreadable;
     struct stat info {};
@@ -65,6 +68,7 @@ LReadState ReadWholeFile(const std::string& path, std::string& text, mode_t* mod
         return LReadState::kTooLarge;
     if (mode)
         *mode = info.st_mode & 07777;
+    fcntl(fd.Get(), F_SETFL, O_RDONLY);
     char chunk[16384];
     for (;;) {
         const ssize_t got = read(fd.Get(), chunk, sizeof chunk);

@@ -1,7 +1,5 @@
 #include "app/LSettingsFile.h"
 
-#include "base/LPath.h"
-
 namespace sonetto {
 
 namespace {
@@ -21,6 +19,15 @@ std::string_view TrimBlanks(std::string_view text) {
     while (last > first && IsBlank(text[last - 1]))
         --last;
     return text.substr(first, last - first);
+}
+
+// A name as the comparisons see it: ASCII letters in lower case.
+std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return folded;
 }
 
 int HexDigit(char c) {
@@ -106,23 +113,29 @@ std::string Escape(std::string_view text, LTextKind kind) {
 } // namespace
 
 LSettingsFile::Section* LSettingsFile::FindSection(std::string_view name) {
-    for (Section& section : m_sections)
-        if (LEqualsNoCase(section.name, name))
-            return &section;
-    return nullptr;
+    const auto found = m_sectionIndex.find(Folded(name));
+    return found == m_sectionIndex.end() ? nullptr : &m_sections[found->second];
 }
 
 const LSettingsFile::Section* LSettingsFile::FindSection(std::string_view name) const {
-    for (const Section& section : m_sections)
-        if (LEqualsNoCase(section.name, name))
-            return &section;
-    return nullptr;
+    const auto found = m_sectionIndex.find(Folded(name));
+    return found == m_sectionIndex.end() ? nullptr : &m_sections[found->second];
+}
+
+void LSettingsFile::Clear() {
+    m_sections.clear();
+    m_sectionIndex.clear();
 }
 
 bool LSettingsFile::Parse(std::string_view text) {
-    m_sections.clear();
+    Clear();
     if (text.find('\0') != std::string_view::npos)
         return false;
+    // Editors on other systems start a UTF-8 file with a byte-order mark; it is no part of the
+    // first line.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        text.remove_prefix(kByteOrderMark.size());
 
     Section* current = nullptr;
     size_t start = 0;
@@ -140,17 +153,18 @@ bool LSettingsFile::Parse(std::string_view text) {
 
         if (line.front() == '[') {
             if (line.size() < 2 || line.back() != ']') {
-                m_sections.clear();
+                Clear();
                 return false;
             }
             std::string name = Unescape(TrimBlanks(line.substr(1, line.size() - 2)));
             if (name.empty()) {
-                m_sections.clear();
+                Clear();
                 return false;
             }
             current = FindSection(name);
             if (!current) {
-                m_sections.push_back({std::move(name), {}});
+                m_sectionIndex.emplace(Folded(name), m_sections.size());
+                m_sections.push_back({std::move(name), {}, {}});
                 current = &m_sections.back();
             }
             continue;
@@ -158,12 +172,12 @@ bool LSettingsFile::Parse(std::string_view text) {
 
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos || !current) {
-            m_sections.clear();
+            Clear();
             return false;
         }
         const std::string name = Unescape(TrimBlanks(line.substr(0, equals)));
         if (name.empty()) {
-            m_sections.clear();
+            Clear();
             return false;
         }
         const std::string value = Unescape(TrimBlanks(line.substr(equals + 1)));
@@ -195,10 +209,8 @@ const std::string* LSettingsFile::Find(std::string_view section, std::string_vie
     const Section* found = FindSection(section);
     if (!found)
         return nullptr;
-    for (const Value& value : found->values)
-        if (LEqualsNoCase(value.name, name))
-            return &value.text;
-    return nullptr;
+    const auto value = found->index.find(Folded(name));
+    return value == found->index.end() ? nullptr : &found->values[value->second].text;
 }
 
 bool LSettingsFile::Set(std::string_view section, std::string_view name, std::string_view value) {
@@ -206,16 +218,17 @@ bool LSettingsFile::Set(std::string_view section, std::string_view name, std::st
         return false;
     Section* found = FindSection(section);
     if (!found) {
-        m_sections.push_back({std::string(section), {}});
+        m_sectionIndex.emplace(Folded(section), m_sections.size());
+        m_sections.push_back({std::string(section), {}, {}});
         found = &m_sections.back();
     }
-    for (Value& existing : found->values) {
-        if (LEqualsNoCase(existing.name, name)) {
-            if (existing.text == value)
-                return false;
-            existing.text = value;
-            return true;
-        }
+    const auto [place, added] = found->index.emplace(Folded(name), found->values.size());
+    if (!added) {
+        Value& existing = found->values[place->second];
+        if (existing.text == value)
+            return false;
+        existing.text = value;
+        return true;
     }
     found->values.push_back({std::string(name), std::string(value)});
     return true;
@@ -225,13 +238,14 @@ bool LSettingsFile::Remove(std::string_view section, std::string_view name) {
     Section* found = FindSection(section);
     if (!found)
         return false;
-    for (auto it = found->values.begin(); it != found->values.end(); ++it) {
-        if (LEqualsNoCase(it->name, name)) {
-            found->values.erase(it);
-            return true;
-        }
-    }
-    return false;
+    const auto place = found->index.find(Folded(name));
+    if (place == found->index.end())
+        return false;
+    found->values.erase(found->values.begin() + static_cast<ptrdiff_t>(place->second));
+    found->index.clear();
+    for (size_t i = 0; i < found->values.size(); ++i)
+        found->index.emplace(Folded(found->values[i].name), i);
+    return true;
 }
 
 size_t LSettingsFile::ValueCount() const {

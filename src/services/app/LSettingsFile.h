@@ -20,13 +20,15 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace sonetto {
 
 class LSettingsFile {
 public:
-    // Replaces the contents with those of a file's text. Returns false, leaving the object empty,
+    // Replaces the contents with those of a file's text (a UTF-8 byte-order mark at its start is
+    // skipped). Returns false, leaving the object empty,
     // when the text is damaged: a NUL byte, a line that is neither blank, comment, "[section]" nor
     // "name=value", a value before the first section, or an empty section or value name. A name
     // given twice in one section keeps its last value; a section given twice is merged.
@@ -56,12 +58,17 @@ private:
     struct Section {
         std::string name;
         std::vector<Value> values;
+        // Value names folded to lower case, to their place in `values`: a file of many values
+        // (one may be megabytes) parses in linear time.
+        std::unordered_map<std::string, size_t> index;
     };
 
     Section* FindSection(std::string_view name);
     const Section* FindSection(std::string_view name) const;
+    void Clear();
 
     std::vector<Section> m_sections;
+    std::unordered_map<std::string, size_t> m_sectionIndex; // folded names to their place
 };
 
 } // namespace sonetto

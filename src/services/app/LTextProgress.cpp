@@ -6,13 +6,20 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 
 namespace sonetto {
 
 namespace {
 
-// The window that Ctrl-C cancels; one at a time.
-std::atomic<LTextProgress*> g_interruptTarget{nullptr};
+// The windows open now, which a Ctrl-C (SIGTERM, SIGHUP) cancels; windows nest on the one thread
+// that runs the operations, so a few places are plenty.
+constexpr int kInterruptSlots = 8;
+std::atomic<LTextProgress*> g_interruptTargets[kInterruptSlots];
+constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_previousActions[std::size(kInterruptSignals)];
+int g_windowsCatching = 0; // touched only by the operations' thread
+std::atomic<bool> g_interrupted{false};
 
 // Texts come from file names and outside programs: control characters (and the C1 range, which
 // some terminals obey) become "?", so no text can steer the terminal. Bytes that are not UTF-8
@@ -80,16 +87,47 @@ LTextProgress::LTextProgress(std::string title, int fd, Mode mode, int width)
 
 LTextProgress::~LTextProgress() {
     // A window still open here means Open never returned normally; give Ctrl-C back regardless.
-    if (m_interruptCaught) {
-        sigaction(SIGINT, &m_previousInterrupt, nullptr);
-        g_interruptTarget.store(nullptr);
-    }
+    ReleaseInterrupts();
+}
+
+bool LTextProgress::Interrupted() {
+    return g_interrupted.load(std::memory_order_acquire);
 }
 
 void LTextProgress::OnInterrupt(int) {
-    // Only a write to the window's cancel signal: safe in a signal handler.
-    if (LTextProgress* target = g_interruptTarget.load())
-        target->RequestCancel();
+    g_interrupted.store(true, std::memory_order_release);
+    // Only writes to the windows' cancel signals: safe in a signal handler.
+    for (auto& slot : g_interruptTargets)
+        if (LTextProgress* target = slot.load())
+            target->RequestCancel();
+}
+
+void LTextProgress::CatchInterrupts() {
+    for (int i = 0; i < kInterruptSlots && m_interruptSlot < 0; ++i) {
+        LTextProgress* none = nullptr;
+        if (g_interruptTargets[i].compare_exchange_strong(none, this))
+            m_interruptSlot = i;
+    }
+    if (m_interruptSlot < 0 || g_windowsCatching++ > 0)
+        return;
+    g_interrupted.store(false, std::memory_order_release);
+    struct sigaction action {};
+    action.sa_handler = &LTextProgress::OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < std::size(kInterruptSignals); ++i)
+        sigaction(kInterruptSignals[i], &action, &g_previousActions[i]);
+}
+
+void LTextProgress::ReleaseInterrupts() {
+    if (m_interruptSlot < 0)
+        return;
+    g_interruptTargets[m_interruptSlot].store(nullptr);
+    m_interruptSlot = -1;
+    if (--g_windowsCatching > 0)
+        return;
+    for (size_t i = 0; i < std::size(kInterruptSignals); ++i)
+        sigaction(kInterruptSignals[i], &g_previousActions[i], nullptr);
 }
 
 bool LTextProgress::CreateProgressWindow(LProgressOwner*) {
@@ -99,16 +137,7 @@ bool LTextProgress::CreateProgressWindow(LProgressOwner*) {
     m_percent = -1;
     m_loggedTenth = 0;
     m_midLine = false;
-    LTextProgress* none = nullptr;
-    if (g_interruptTarget.compare_exchange_strong(none, this)) {
-        struct sigaction action {};
-        action.sa_handler = &LTextProgress::OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        m_interruptCaught = sigaction(SIGINT, &action, &m_previousInterrupt) == 0;
-        if (!m_interruptCaught)
-            g_interruptTarget.store(nullptr);
-    }
+    CatchInterrupts();
     if (!m_terminal && !Title().empty())
         Write(Printable(Title()) + "\n");
     return true;
@@ -116,11 +145,7 @@ bool LTextProgress::CreateProgressWindow(LProgressOwner*) {
 
 void LTextProgress::DestroyProgressWindow() {
     EndLine();
-    if (m_interruptCaught) {
-        sigaction(SIGINT, &m_previousInterrupt, nullptr);
-        g_interruptTarget.store(nullptr);
-        m_interruptCaught = false;
-    }
+    ReleaseInterrupts();
 }
 
 void LTextProgress::ShowText(int line, std::string_view text) {
@@ -155,7 +180,18 @@ void LTextProgress::ShowPercent(int percent) {
 
 void LTextProgress::ShowError(std::string_view text) {
     EndLine();
-    Write("Error: " + Printable(text) + "\n");
+    // A message of several lines (the failure, then its cause) keeps them, each made printable.
+    std::string lines = "Error: ";
+    for (size_t start = 0;;) {
+        const size_t end = text.find('\n', start);
+        lines += Printable(text.substr(start, end == std::string_view::npos ? end : end - start));
+        lines += "\n";
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+        lines += "       ";
+    }
+    Write(lines);
     if (m_terminal && IsOpen())
         Draw();
 }

@@ -146,7 +146,8 @@ bool LChildProgram::Start(const std::vector<std::string>& arguments, Stream inpu
     return true;
 }
 
-bool LChildProgram::WriteInput(const void* bytes, size_t count) {
+bool LChildProgram::WriteInput(const void* bytes, size_t count,
+                               const std::function<bool()>& whileFull) {
     if (m_input < 0)
         return false;
     // SIGPIPE is held back for this thread while writing; one raised by a write to a reader that
@@ -162,14 +163,26 @@ bool LChildProgram::WriteInput(const void* bytes, size_t count) {
     bool ok = true;
     while (count > 0) {
         const ssize_t n = ::write(m_input, p, count);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
+        if (n >= 0) {
+            p += n;
+            count -= static_cast<size_t>(n);
+            continue;
         }
-        p += n;
-        count -= static_cast<size_t>(n);
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN) {
+            // A non-blocking input that is full.
+            if (whileFull) {
+                if (whileFull())
+                    continue;
+            } else {
+                pollfd room{m_input, POLLOUT, 0};
+                if (::poll(&room, 1, -1) >= 0 || errno == EINTR)
+                    continue;
+            }
+        }
+        ok = false;
+        break;
     }
     if (!ok && errno == EPIPE && !wasPending) {
         const timespec zero{0, 0};
@@ -195,8 +208,9 @@ void LChildProgram::CloseError() {
 void LChildProgram::Collect(int status) {
     m_ended = true;
     m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (WIFSIGNALED(status))
-        LTRACE("LChildProgram ended by signal %d", WTERMSIG(status));
+    m_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    if (m_signal)
+        LTRACE("LChildProgram ended by signal %d", m_signal);
 }
 
 bool LChildProgram::TryReap() {
@@ -254,6 +268,7 @@ void LChildProgram::Kill() {
         Collect(status);
     m_ended = true;
     m_exitCode = -1;
+    m_signal = 0; // our own kill says nothing about the program
 }
 
 } // namespace sonetto

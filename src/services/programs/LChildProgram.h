@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,10 @@ public:
     // The read end of its standard error (Stream::Pipe), -1 otherwise or once closed.
     int ErrorFd() const { return m_error; }
     // Writes all bytes to the child's input; false when it has closed its end or the write fails.
-    // A reader that has gone never raises SIGPIPE in this process.
-    bool WriteInput(const void* bytes, size_t count);
+    // A reader that has gone never raises SIGPIPE in this process. Once the pipe is full, the
+    // write waits for room with `whileFull`, which returns false to give the rest up (a cancel);
+    // without it the write waits until the child reads.
+    bool WriteInput(const void* bytes, size_t count, const std::function<bool()>& whileFull = {});
     void CloseInput();
     void CloseOutput();
     void CloseError();
@@ -56,6 +59,8 @@ public:
     // The exit code, or -1 when it was ended by a signal or has not ended.
     int ExitCode() const { return m_exitCode; }
     bool Succeeded() const { return m_ended && m_exitCode == 0; }
+    // The signal that ended it, 0 when it exited (or has not ended, or was killed by Kill).
+    int TermSignal() const { return m_signal; }
     pid_t Pid() const { return m_pid; }
 
 private:
@@ -68,6 +73,7 @@ private:
     int m_error = -1;
     bool m_ended = false;
     int m_exitCode = -1;
+    int m_signal = 0;
 };
 
 } // namespace sonetto

@@ -58,33 +58,35 @@ struct Probe {
     long sampleRate = 0;
 };
 
-Probe ProbeFile(const std::string& ffmpeg, const std::string& source) {
-    Probe probe;
+// What ffprobe says of the file; kCancelled when the user cancelled while it ran (the probe is
+// only a help, so any other failure gives an empty probe).
+LProcessResult ProbeFile(LProgressDialog& dialog, const std::string& ffmpeg,
+                         const std::string& source, Probe& probe) {
     std::string ffprobe = LPathJoin(LPathFolder(ffmpeg), "ffprobe");
     if (LFindOnPath(ffprobe).empty())
         ffprobe = LFindOnPath("ffprobe");
     if (ffprobe.empty())
-        return probe;
-    std::string output;
-    if (!RunAndCollectOutput({ffprobe, "-v", "error", "-select_streams", "a:0", "-show_entries",
-                              "stream=channels,sample_rate:format=duration", "-of",
-                              "default=noprint_wrappers=1", "file:" + source},
-                             20000, output))
-        return probe;
-    std::string_view rest = output;
-    while (!rest.empty()) {
-        const size_t end = std::min(rest.find('\n'), rest.size());
-        const std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-        std::string_view value;
-        if (ValueOf(line, "duration", value))
-            probe.seconds = std::atof(std::string(value).c_str());
-        else if (ValueOf(line, "channels", value))
-            probe.channels = std::atoi(std::string(value).c_str());
-        else if (ValueOf(line, "sample_rate", value))
-            probe.sampleRate = std::atol(std::string(value).c_str());
-    }
-    return probe;
+        return LProcessResult::kDone;
+    LChildProgram child;
+    if (!child.Start({ffprobe, "-v", "error", "-select_streams", "a:0", "-show_entries",
+                      "stream=channels,sample_rate:format=duration", "-of",
+                      "default=noprint_wrappers=1", "file:" + source},
+                     LChildProgram::Stream::Null, LChildProgram::Stream::Pipe))
+        return LProcessResult::kDone;
+    Probe found;
+    const LProcessResult result =
+        ProcessRunWithOutput(dialog, child, 20000, [&](std::string_view line) {
+            std::string_view value;
+            if (ValueOf(line, "duration", value))
+                found.seconds = std::atof(std::string(value).c_str());
+            else if (ValueOf(line, "channels", value))
+                found.channels = std::atoi(std::string(value).c_str());
+            else if (ValueOf(line, "sample_rate", value))
+                found.sampleRate = std::atol(std::string(value).c_str());
+        });
+    if (result == LProcessResult::kDone)
+        probe = found;
+    return result == LProcessResult::kCancelled ? result : LProcessResult::kDone;
 }
 
 } // namespace
@@ -95,6 +97,10 @@ std::string LOpenAccessMessage(const std::string& path) {
 
 std::string LOpenCorruptMessage(const std::string& path) {
     return "Cannot open the file \"" + path + "\" because it is corrupt.";
+}
+
+std::string LOpenUnsupportedMessage(const std::string& path) {
+    return "Cannot open the file \"" + path + "\" because its sample format is not supported.";
 }
 
 LProcessResult Process(LProgressDialog& dialog, LAACDecode& record) {
@@ -127,7 +133,9 @@ LProcessResult Process(LProgressDialog& dialog, LFFmpegDecode& record) {
     const LProcessResult found = LProcessGetComponentPath(dialog, "ffmpeg", ffmpeg, record.ui);
     if (found != LProcessResult::kDone)
         return found;
-    const Probe probe = ProbeFile(ffmpeg, record.source);
+    Probe probe;
+    if (ProbeFile(dialog, ffmpeg, record.source, probe) == LProcessResult::kCancelled)
+        return LProcessResult::kCancelled;
 
     // "file:" keeps ffmpeg from reading a protocol or a device into a name.
     std::vector<std::string> arguments{

@@ -54,5 +54,7 @@ LProcessResult Process(LProgressDialog& dialog, LFFmpegDecode& record);
 // The texts the decoding steps' failures show.
 std::string LOpenAccessMessage(const std::string& path);
 std::string LOpenCorruptMessage(const std::string& path);
+// An AIFF or AU file of a kind the reader does not decode (AIFF-C, 24-bit samples, float).
+std::string LOpenUnsupportedMessage(const std::string& path);
 
 } // namespace sonetto

@@ -4,10 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "app/InstallDialog.h"
 #include "app/LSettingsRawStore.h"
+#include "base/LFileError.h"
+#include "base/LFileHandle.h"
 #include "base/LPath.h"
 #include "base/LTrace.h"
 #include "controller/LUserInterface.h"
@@ -24,6 +30,7 @@
 #include "programs/LComponents.h"
 #include "programs/LEncoderSettingsStore.h"
 #include "programs/LPipeOut.h"
+#include "programs/LTempOutput.h"
 #include "stream/LPRSourceToSink.h"
 
 namespace sonetto {
@@ -41,8 +48,9 @@ LProcessResult Process(LProgressDialog& dialog, LComponentPathStep& record) {
     return LProcessGetComponentPath(dialog, record.name, record.path, record.ui);
 }
 
-LSoundSink EncoderSink(const LEncoderCommand& command) {
-    std::unique_ptr<LPipeOut> pipe = LPipeOut::Open(command.arguments);
+LSoundSink EncoderSink(const LEncoderCommand& command, const LSaveSinkOptions& options) {
+    std::unique_ptr<LPipeOut> pipe =
+        LPipeOut::Open(command.arguments, options.cancelled, options.encoderReport);
     return LSoundSink(new LPipe16Sink(std::move(pipe), command.sampleRate, command.channels));
 }
 
@@ -100,29 +108,47 @@ bool RawSettingsDialog(LSaveParent parent, std::string_view section, int32_t sam
     return true;
 }
 
-// A temporary name beside the target with the target's extension (some encoders choose their
-// container by it), created exclusively with the permissions the target has or would get.
-std::string MakeTemporaryBeside(const std::string& path) {
-    const std::string_view extension = LPathExtension(path);
-    std::string name = LPathJoin(LPathFolder(path), ".");
-    name += LPathFileName(path).substr(0, LPathFileName(path).size() - extension.size());
-    name += ".sonetto-XXXXXX";
-    name += extension;
-    const int fd = ::mkostemps(name.data(), static_cast<int>(extension.size()), O_CLOEXEC);
-    if (fd < 0)
+// The second line of a failed save's message for an encoder that did not write its file.
+std::string EncoderCause(const LPipeOutReport& report) {
+    const std::string name = "The encoder \"" + std::string(LPathFileName(report.program)) + "\"";
+    if (!report.started)
+        return name + " could not be started.";
+    if (report.timedOut)
+        return name + " did not finish within " + std::to_string(LPipeOut::kCloseWaitMs / 1000) +
+               " seconds after its input ended.";
+    if (!report.ended)
         return {};
-    struct stat existing {};
-    mode_t mode;
-    if (::stat(path.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+    std::string line = report.lastErrorLine;
+    while (!line.empty() && (line.back() == '.' || line.back() == ' '))
+        line.pop_back();
+    const std::string said = line.empty() ? "" : ": " + line;
+    if (report.exitCode < 0)
+        return name + " was ended by signal " + std::to_string(report.signal) + " (" +
+               ::strsignal(report.signal) + ")" + said + ".";
+    if (report.exitCode != 0)
+        return name + " failed with exit status " + std::to_string(report.exitCode) + said + ".";
+    return name + " stopped taking its input" + said + ".";
+}
+
+// Why a file could not be made or written in `folder`.
+std::string FileCause(int error, const std::string& folder) {
+    switch (error) {
+    case ENOENT:
+        return "The folder \"" + folder + "\" does not exist.";
+    case EACCES:
+    case EPERM:
+        return "You do not have permission to write in the folder \"" + folder + "\".";
+    default:
+        return LFileErrorText(error);
     }
-    ::fchmod(fd, mode);
-    ::close(fd);
-    return name;
+}
+
+// The first bytes of a file, at most `count`.
+std::vector<uint8_t> FileHead(const std::string& path, size_t count) {
+    std::vector<uint8_t> head(count);
+    LFileHandle file(path, LFileHandle::Mode::Read);
+    head.resize(file.ReadAt(0, head.data(), count));
+    return head;
 }
 
 } // namespace
@@ -184,7 +210,7 @@ bool LGenSinkCheckSettings(std::string_view extension, LSaveParent parent, int32
 }
 
 void LGenSinkOpenSink(LSoundSink& sink, const std::string& path, int32_t sampleRate,
-                      uint8_t channels) {
+                      uint8_t channels, const LSaveSinkOptions& options) {
     sink.Reset();
     const LSaveWriter writer = LSaveWriterFor(LPathExtension(path));
     std::string program;
@@ -204,7 +230,8 @@ void LGenSinkOpenSink(LSoundSink& sink, const std::string& path, int32_t sampleR
         break;
     case LSaveWriter::Mp3:
         sink = EncoderSink(
-            LMP3EncodePipe::Command(program, path, LoadMP3EncoderSettings(), channels, sampleRate));
+            LMP3EncodePipe::Command(program, path, LoadMP3EncoderSettings(), channels, sampleRate),
+            options);
         break;
     case LSaveWriter::Au:
         sink = LAuFile::OpenSink(path, sampleRate, channels);
@@ -221,16 +248,32 @@ void LGenSinkOpenSink(LSoundSink& sink, const std::string& path, int32_t sampleR
     case LSaveWriter::Raw:
         sink = LRawFile::OpenSink(path, LRawSettings::Load(store, LRawSettings::kRawSection));
         break;
-    case LSaveWriter::Ogg:
-        sink = EncoderSink(
-            LOggEncodePipe::Command(program, path, LoadOggEncoderSettings(), channels, sampleRate));
+    case LSaveWriter::Ogg: {
+        // Without the dialog the document's channels hold, as the dialog would have preset them:
+        // a stored "Channels" of 1 would otherwise mix every stereo document down.
+        LOggEncoderSettings ogg = LoadOggEncoderSettings();
+        if (!options.optionsConfirmed && channels > 0)
+            ogg.channels = channels;
+        sink =
+            EncoderSink(LOggEncodePipe::Command(program, path, ogg, channels, sampleRate), options);
         break;
-    case LSaveWriter::Flac:
-        sink = EncoderSink(LFlacEncodePipe::Command(program, path, LoadFlacEncoderSettings()));
+    }
+    case LSaveWriter::Flac: {
+        // A lossless file keeps the document's channels and rate unless the user chose others.
+        LFlacEncoderSettings flac = LoadFlacEncoderSettings();
+        if (!options.optionsConfirmed) {
+            if (channels > 0)
+                flac.channels = channels;
+            if (sampleRate > 0)
+                flac.sampleRate = sampleRate;
+        }
+        sink = EncoderSink(LFlacEncodePipe::Command(program, path, flac), options);
         break;
+    }
     case LSaveWriter::Aac:
         sink = EncoderSink(
-            LAACEncodePipe::Command(program, path, LoadAACEncoderSettings(), channels, sampleRate));
+            LAACEncodePipe::Command(program, path, LoadAACEncoderSettings(), channels, sampleRate),
+            options);
         break;
     case LSaveWriter::None:
         break;
@@ -238,56 +281,94 @@ void LGenSinkOpenSink(LSoundSink& sink, const std::string& path, int32_t sampleR
 }
 
 LProcessResult Process(LProgressDialog& dialog, LSESaveToSink& record) {
-    const std::string failed = "Unable to create file \"" + record.path + "\"for saving.";
-    if (!record.audio) {
-        dialog.ShowError(failed);
+    const std::string failed = "Unable to create file \"" + record.path + "\" for saving.";
+    // The message with its cause as a second line, when the cause is known.
+    const auto fail = [&](const std::string& cause) {
+        dialog.ShowError(cause.empty() ? failed : failed + "\n" + cause);
         return LProcessResult::kFailed;
-    }
+    };
+    if (!record.audio)
+        return fail({});
+    // A longer name cannot be kept whole, and a shortened one would name another file.
+    if (record.path.size() > kMaxPathChars)
+        return fail("The path is longer than " + std::to_string(kMaxPathChars) + " characters.");
     const std::string_view extension = LPathExtension(record.path);
+    const LSaveWriter writer = LSaveWriterFor(extension);
     LSoundSource source = record.audio->OpenSource();
     const int32_t rate = record.audio->GetSampleRate();
     const uint8_t channels = record.audio->GetChannels();
-    // A longer name cannot be kept whole, and a shortened one would name another file.
-    if (record.path.size() > kMaxPathChars || !LGenSinkIsSupported(extension, record.parent)) {
-        dialog.ShowError(failed);
-        return LProcessResult::kFailed;
-    }
+    if (!LGenSinkIsSupported(extension, record.parent))
+        return fail(writer == LSaveWriter::None ? "No format is saved under the extension \"" +
+                                                      std::string(extension) + "\"."
+                                                : "Its encoder is not installed.");
     if (record.showOptions && !LGenSinkCheckSettings(extension, record.parent, rate, channels))
         return LProcessResult::kFailed;
 
-    const std::string temporary = MakeTemporaryBeside(record.path);
-    if (temporary.empty()) {
-        LTRACE("LSESaveToSink cannot make a file beside %s", record.path.c_str());
-        dialog.ShowError(failed);
-        return LProcessResult::kFailed;
+    // A symbolic link stays a link: the file it names is the one replaced.
+    const std::string target = LTempOutput::ResolveTarget(record.path);
+    const std::string folder = std::string(LPathFolder(target)).empty()
+                                   ? std::string(".")
+                                   : std::string(LPathFolder(target));
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return fail("\"" + target + "\" is not a regular file.");
+    LTempOutput temp;
+    if (!temp.Create(target)) {
+        const int error = errno;
+        LTRACE("LSESaveToSink cannot make a file beside %s", target.c_str());
+        return fail(FileCause(error, folder));
     }
+    LSaveSinkOptions options;
+    options.optionsConfirmed = record.showOptions;
+    options.cancelled = [&dialog] { return dialog.IsCancelled(); };
+    options.encoderReport = std::make_shared<LPipeOutReport>();
+    const bool encoded = !LSaveComponent(writer).empty();
     LSoundSink sink;
-    LGenSinkOpenSink(sink, temporary, rate, channels);
+    LGenSinkOpenSink(sink, temp.Path(), rate, channels, options);
     if (!sink || !sink->IsUsable()) {
+        const int error = sink ? sink->GetError() : 0;
         sink.Reset();
-        ::unlink(temporary.c_str());
-        dialog.ShowError(failed);
-        return LProcessResult::kFailed;
+        return fail(encoded ? EncoderCause(*options.encoderReport) : FileCause(error, folder));
     }
     LPRSourceToSink pump{"Saving file...", source, sink};
     LProcessResult result = Process(dialog, pump);
     pump.sink.Reset();
     // The last bytes, the header and the encoder's end are part of the file too.
     sink->Close();
-    if (result == LProcessResult::kDone && !sink->IsOk())
+    std::string cause;
+    if (result != LProcessResult::kCancelled && !sink->IsOk()) {
         result = LProcessResult::kFailed;
+        cause =
+            encoded ? EncoderCause(*options.encoderReport) : FileCause(sink->GetError(), folder);
+    }
+    if (options.encoderReport->cancelled)
+        result = LProcessResult::kCancelled;
     sink.Reset();
-    if (result == LProcessResult::kDone &&
-        std::rename(temporary.c_str(), record.path.c_str()) != 0) {
-        LTRACE("LSESaveToSink cannot put %s in place", record.path.c_str());
+    // An encoder that says it succeeded has written its file only if the file begins as one.
+    if (result == LProcessResult::kDone && encoded &&
+        !LEncoderOutputHasSignature(writer, FileHead(temp.Path(), 12))) {
         result = LProcessResult::kFailed;
+        const std::string name =
+            "The encoder \"" + std::string(LPathFileName(options.encoderReport->program)) + "\"";
+        cause = FileHead(temp.Path(), 1).empty()
+                    ? name + " ended without writing the file."
+                    : name + " wrote a file that is not " +
+                          std::string(LEncoderOutputKind(writer)) + ".";
     }
     if (result != LProcessResult::kDone) {
-        ::unlink(temporary.c_str());
-        if (result == LProcessResult::kFailed)
-            dialog.ShowError(failed);
+        temp.Remove();
+        return result == LProcessResult::kFailed ? fail(cause) : result;
     }
-    return result;
+    std::string notice;
+    if (!temp.PutInPlace(notice)) {
+        const int error = errno;
+        LTRACE("LSESaveToSink cannot put %s in place", target.c_str());
+        return fail(error == EINVAL ? "\"" + target + "\" is not a regular file."
+                                    : FileCause(error, folder));
+    }
+    if (!notice.empty())
+        record.parent.ui.ShowMessage(notice, "", LMessageIcon::Exclamation, LMessageButtons::Ok);
+    return LProcessResult::kDone;
 }
 
 } // namespace sonetto

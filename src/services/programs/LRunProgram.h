@@ -28,9 +28,4 @@ LProcessResult ProcessRunCommandLineProcess(LProgressDialog& dialog,
 LProcessResult ProcessRunWithOutput(LProgressDialog& dialog, LChildProgram& child, int timeLimitMs,
                                     const std::function<void(std::string_view line)>& onLine);
 
-// Runs a program and collects its standard output, without a window (short queries such as
-// ffprobe's); false when it cannot be started, fails or runs longer than `timeLimitMs`.
-bool RunAndCollectOutput(const std::vector<std::string>& arguments, int timeLimitMs,
-                         std::string& output);
-
 } // namespace sonetto

@@ -1,5 +1,6 @@
 #include "programs/LSoundSourceOpen.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/LSettingsRawStore.h"
@@ -45,15 +46,28 @@ std::string AbsolutePath(const std::string& path) {
     return LPathJoin(buffer, path);
 }
 
-// Keeps the source when it is usable; otherwise shows the message for its state.
+// Keeps the source when it is usable, telling what the reader had to make of the file; otherwise
+// shows the message for its state.
 LProcessResult Accept(LSoundSource& source, LSoundSource opened, LOpenParent parent, bool& askOnce,
-                      const std::string& message) {
-    if (opened->IsOk()) {
-        source = opened;
-        return LProcessResult::kDone;
+                      const std::string& message, const std::string& path) {
+    if (!opened->IsOk()) {
+        ShowOnce(parent, askOnce, message);
+        return LProcessResult::kFailed;
     }
-    ShowOnce(parent, askOnce, message);
-    return LProcessResult::kFailed;
+    source = opened;
+    // Notices, not errors: the audio that is there opens, and the user learns what it is.
+    const LSourceNotices& notices = opened->GetNotices();
+    if (notices.shorterThanHeader)
+        parent.ui.ShowMessage("The file " + Quoted(path) +
+                                  " is shorter than its header claims: only the audio it holds "
+                                  "was read.",
+                              "", LMessageIcon::Exclamation, LMessageButtons::Ok);
+    if (notices.mixedFromChannels > 2)
+        parent.ui.ShowMessage("The file " + Quoted(path) + " has " +
+                                  std::to_string(notices.mixedFromChannels) +
+                                  " channels; they were mixed down to stereo.",
+                              "", LMessageIcon::Information, LMessageButtons::Ok);
+    return LProcessResult::kDone;
 }
 
 LProcessResult OpenRaw(LSoundSource& source, const std::string& path, bool& askOnce,
@@ -69,7 +83,7 @@ LProcessResult OpenRaw(LSoundSource& source, const std::string& path, bool& askO
         settings.Store(store, section);
     }
     return Accept(source, LRawFile::OpenSource(path, settings), parent, askOnce,
-                  LOpenAccessMessage(path));
+                  LOpenAccessMessage(path), path);
 }
 
 std::string FFmpegFailureMessage(LOpenReader reader, const std::string& path) {
@@ -216,7 +230,8 @@ LProcessResult OpenDecoded(LSoundSource& source, const std::string& path, bool& 
     }
     // The open reader keeps the file's data; its name goes with `temp`.
     LSoundSource opened = LWaveFile::OpenSource(temp.Path());
-    return Accept(source, opened, parent, askOnce, LOpenStateMessage(opened->GetState(), path));
+    return Accept(source, opened, parent, askOnce, LOpenStateMessage(opened->GetState(), path),
+                  path);
 }
 
 } // namespace
@@ -241,14 +256,26 @@ LProcessResult LSoundSourceOpen(LSoundSource& source, const std::string& path, b
     source = LSoundSource();
     if (path.size() > kMaxPathChars) {
         LTRACE("LSoundSourceOpen path too long");
-        ShowOnce(parent, askOnce, LOpenAccessMessage(path));
+        ShowOnce(parent, askOnce,
+                 "Cannot open the file " + Quoted(path) + " because its path is longer than " +
+                     std::to_string(kMaxPathChars) + " characters.");
+        return LProcessResult::kFailed;
+    }
+    // A FIFO would hold the open (or a decoder) until something writes to it, and a device such
+    // as /dev/zero never ends: only regular files are opened, and the others are refused before
+    // anything opens them.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        ShowOnce(parent, askOnce,
+                 "Cannot open the file " + Quoted(path) + " because it is not a regular file.");
         return LProcessResult::kFailed;
     }
     const LOpenRow row = LOpenRowFor(path);
     switch (row.reader) {
     case LOpenReader::Wave: {
         LSoundSource opened = LWaveFile::OpenSource(path);
-        return Accept(source, opened, parent, askOnce, LOpenStateMessage(opened->GetState(), path));
+        return Accept(source, opened, parent, askOnce, LOpenStateMessage(opened->GetState(), path),
+                      path);
     }
     case LOpenReader::Mp3: {
         LSoundSource opened(new LMP3Source(path));
@@ -257,19 +284,23 @@ LProcessResult LSoundSourceOpen(LSoundSource& source, const std::string& path, b
                           ? LOpenAccessMessage(path)
                           : "Cannot open the file " + Quoted(path) +
                                 ". It is possibly either corrupt or not a true layer-3 MPEG "
-                                "file.");
+                                "file.",
+                      path);
     }
     case LOpenReader::Aiff:
     case LOpenReader::Au: {
         LSoundSource opened = row.reader == LOpenReader::Aiff ? LAifFile::OpenSource(path)
                                                               : LAuFile::OpenSource(path);
+        const uint8_t state = opened->GetState();
         return Accept(source, opened, parent, askOnce,
-                      opened->GetState() == kSourceOpenFailed ? LOpenAccessMessage(path)
-                                                              : LOpenCorruptMessage(path));
+                      state == kSourceOpenFailed    ? LOpenAccessMessage(path)
+                      : state == kSourceCodecFailed ? LOpenUnsupportedMessage(path)
+                                                    : LOpenCorruptMessage(path),
+                      path);
     }
     case LOpenReader::Gsm:
         return Accept(source, LSoundSource(new LGSMFileSource(path)), parent, askOnce,
-                      LOpenAccessMessage(path));
+                      LOpenAccessMessage(path), path);
     case LOpenReader::Vox:
         return OpenRaw(source, path, askOnce, parent, LRawSettings::kVoxSection);
     case LOpenReader::Raw:

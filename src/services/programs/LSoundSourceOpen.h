@@ -27,8 +27,11 @@ struct LOpenParent {
 
 // 0: `source` holds the file's source. 1: the user cancelled (the settings dialog, a decoding
 // step, or installing a decoder). 2: failed (a message has been shown, when the flag allowed).
-// Otherwise `source` holds an empty source. A path longer than kMaxPathChars is refused with the
-// access message rather than cut into another file's name.
+// Otherwise `source` holds an empty source. A path longer than kMaxPathChars is refused with a
+// message that says so rather than cut into another file's name, and a name that is not a regular
+// file (a FIFO, a device) is refused before anything opens it. A file that opened but was shorter
+// than its header claimed, or had more than two channels, is told with a notice (whatever the
+// ask-once flag).
 LProcessResult LSoundSourceOpen(LSoundSource& source, const std::string& path, bool& askOnce,
                                 LOpenParent parent);
 

@@ -5,14 +5,14 @@
 namespace sonetto {
 namespace {
 
-TEST(LPath, ExtensionIsTextFromLastDotAfterLastSeparator) {
+TEST(LPath, ExtensionIsTextFromLastDotAfterLastSlash) {
     struct Case {
         const char* path;
         const char* extension;
     } cases[] = {
-        {"song.mp3", ".mp3"},           {"/a/b/song.tar.gz", ".gz"},  {"/a.b/song", ""},
-        {"C:\\x.y\\track", ""},         {"C:\\x\\track.WAV", ".WAV"}, {"noext", ""},
-        {"/folder/.hidden", ".hidden"}, {"trailing.", "."},
+        {"song.mp3", ".mp3"}, {"/a/b/song.tar.gz", ".gz"},    {"/a.b/song", ""},
+        {"x.y/track", ""},    {"AC\\DC.wav", ".wav"},         {"noext", ""},
+        {"a.b\\c", ".b\\c"},  {"/folder/.hidden", ".hidden"}, {"trailing.", "."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LPathExtension(c.path), c.extension) << c.path;
@@ -20,10 +20,14 @@ TEST(LPath, ExtensionIsTextFromLastDotAfterLastSeparator) {
     EXPECT_FALSE(LPathExtensionIs("A.wave", ".wav"));
 }
 
-TEST(LPath, JoinAddsOneSeparator) {
+TEST(LPath, OnlyTheSlashSeparates) {
     EXPECT_EQ(LPathJoin("/tmp", "1.aud"), "/tmp/1.aud");
     EXPECT_EQ(LPathJoin("/tmp/", "1.aud"), "/tmp/1.aud");
-    EXPECT_EQ(LPathJoin("C:\\w\\", "1.aud"), "C:\\w\\1.aud");
+    // A backslash is part of a name here, never a separator.
+    EXPECT_EQ(LPathJoin("w\\", "1.aud"), "w\\/1.aud");
+    EXPECT_EQ(LPathFileName("t/AC\\DC.wav"), "AC\\DC.wav");
+    EXPECT_EQ(LPathFolder("t/AC\\DC.wav"), "t");
+    EXPECT_EQ(LPathFolder("a\\b.wav"), "");
     EXPECT_EQ(LPathJoin("", "1.aud"), "1.aud");
     EXPECT_EQ(LPathFileName("/a/b/c.wav"), "c.wav");
     EXPECT_EQ(LPathFolder("/a/b/c.wav"), "/a/b");

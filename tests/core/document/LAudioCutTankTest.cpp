@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <fstream>
 #include <thread>
 
+#include "base/LOwnerLock.h"
 #include "base/LPath.h"
 #include "support/LCutTankFolder.h"
 #include "support/LTempDir.h"
@@ -198,6 +202,41 @@ TEST(CutTankProcesses, TwoInstancesNeverShareCutFiles) {
     ours.Clear();
     LAudioCutTank::Global().ReleaseWorkingFolder();
     EXPECT_FALSE(Exists(privateFolder));
+}
+
+TEST(CutTankProcesses, APrivateFolderLeftByAKilledInstanceIsSweptAtTheNextStart) {
+    test::LCutTankFolder folder;
+    const std::string dir = folder.Path();
+    // This process holds the folder, so the helper works in a private subfolder; it is killed
+    // there and cannot remove it.
+    std::string leftover;
+    {
+        test::LRunningProgram other({SONETTO_CUT_TANK_HELPER, dir, "k"});
+        ASSERT_TRUE(other.Started());
+        const std::vector<std::string> ready = WaitReady(dir, "k");
+        ASSERT_EQ(ready.size(), 2u);
+        ASSERT_EQ(ready[1], "private");
+        leftover = ready[0];
+        other.Signal(SIGKILL);
+        EXPECT_EQ(other.Wait(), -1);
+    }
+    ASSERT_TRUE(Exists(leftover + "/0.aud"));
+    // A folder of that form whose owner runs (this process holds its lock) and one that is not
+    // the program's are left alone.
+    const std::string live = dir + "/sonetto-" + std::to_string(::getppid()) + "-Abc123";
+    const std::string foreign = dir + "/sonetto-photos";
+    ::mkdir(live.c_str(), 0700);
+    ::mkdir(foreign.c_str(), 0700);
+    Touch(live + "/0.aud");
+    Touch(foreign + "/0.aud");
+    LOwnerLock liveLock;
+    ASSERT_TRUE(liveLock.TryTake(live + "/.sonetto-cuts.lock", true));
+
+    LAudioCutTank::Global().ReleaseWorkingFolder();
+    ASSERT_TRUE(LAudioCutTank::Global().SetWorkingFolder(dir));
+    EXPECT_FALSE(Exists(leftover)) << "the killed instance's folder and its cuts are gone";
+    EXPECT_TRUE(Exists(live + "/0.aud"));
+    EXPECT_TRUE(Exists(foreign + "/0.aud"));
 }
 
 } // namespace

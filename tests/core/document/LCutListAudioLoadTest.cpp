@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
+
+#include "base/LFileError.h"
+#include "document/LCutListAudioSink.h"
 #include "process/LHeadlessProgress.h"
 #include "process/LProcess.h"
 #include "stream/LConvertSource.h"
@@ -69,6 +74,44 @@ TEST_F(DocumentLoad, AFullDiskFailsTheLoadAndKeepsTheDocument) {
     EXPECT_EQ(LAudioCutTank::Global().CutsInUse(), cuts);
     ASSERT_EQ(progress.Errors().size(), 1u);
     EXPECT_NE(progress.Errors()[0].find("The disk may be full."), std::string::npos);
+}
+
+TEST_F(DocumentLoad, TheMessageNamesTheRealCause) {
+    // A working folder that is a file, or that is gone: the cut files cannot be made, and the
+    // message says why instead of blaming the disk.
+    const std::string file = folder.File("a-file");
+    test::WriteFileBytes(file, {1});
+    struct Case {
+        std::string working;
+        std::string cause;
+    } cases[] = {
+        {file, "A part of the path is not a folder."},
+        {folder.File("gone"), "The folder does not exist."},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(LAudioCutTank::Global().SetWorkingFolder(c.working));
+        LCutListAudio document;
+        LCutListAudioLoadSource load{"l", &document, Vector(RampSamples(100), 44100, 1)};
+        LHeadlessProgress window;
+        EXPECT_EQ(RunProcess(window, load), LProcessResult::kFailed) << c.working;
+        ASSERT_EQ(window.Errors().size(), 1u) << c.working;
+        EXPECT_EQ(window.Errors()[0], "Unable to create the audio files in the working folder \"" +
+                                          c.working + "\". " + c.cause);
+    }
+    ASSERT_TRUE(LAudioCutTank::Global().SetWorkingFolder(folder.Path()));
+
+    // The writer's length limit is its own cause, not a full disk.
+    LCutListAudio document;
+    {
+        LRef<LCutListAudioSink> writer(new LCutListAudioSink(&document, 8000, 1));
+        writer->Seek(INT32_MAX - 10);
+        const std::vector<LSample> block(16, 0);
+        writer->Write(block.data(), 16);
+        EXPECT_EQ(writer->GetError(), EOVERFLOW);
+        EXPECT_NE(LFileErrorText(writer->GetError()).find("longer than"), std::string::npos);
+        writer->Seek(0); // so finishing does not stretch the file to the frame sought
+        writer->Discard();
+    }
 }
 
 TEST_F(DocumentLoad, ConversionRebuildsTheDocumentItReads) {

@@ -241,7 +241,9 @@ TEST_F(RawFormatsTest, AiffHeaders) {
         {"8-bit stereo", Aiff(2, 8, rate44100, samples), kSourceOk, 2, 44100},
         {"20-byte COMM", Aiff(1, 16, rate8000, samples, 20), kSourceOk, 2, 8000},
         {"24-bit refused", Aiff(1, 24, rate8000, samples), kSourceCodecFailed, 0, 0},
-        {"AIFF-C refused", Aiff(1, 16, rate8000, samples, 18, "AIFC"), kSourceBadFormat, 0, 0},
+        {"AIFF-C not supported", Aiff(1, 16, rate8000, samples, 18, "AIFC"), kSourceCodecFailed, 0,
+         0},
+        {"another form type", Aiff(1, 16, rate8000, samples, 18, "8SVX"), kSourceBadFormat, 0, 0},
         {"exponent shifting by a negative amount", Aiff(1, 16, negativeShift, samples),
          kSourceBadFormat, 0, 0},
         {"exponent shifting by 32 or more", Aiff(1, 16, tinyExponent, samples), kSourceBadFormat, 0,
@@ -250,7 +252,7 @@ TEST_F(RawFormatsTest, AiffHeaders) {
         {"0 channels", Aiff(0, 16, rate8000, samples), kSourceBadFormat, 0, 0},
         {"no SSND", {}, kSourceBadFormat, 0, 0},
     };
-    auto& noSsnd = cases[10].bytes;
+    auto& noSsnd = cases[11].bytes;
     noSsnd = Aiff(1, 16, rate8000, samples);
     noSsnd.resize(12 + 8 + 18);
     for (const Case& c : cases) {

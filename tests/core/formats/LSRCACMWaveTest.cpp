@@ -184,10 +184,16 @@ TEST_F(ACMWaveTest, FormatBlocksTheCodecsRefuse) {
                                        .Chunk("fmt ", format.ToBytes())
                                        .Data(std::vector<uint8_t>(512, 0))
                                        .Build());
+        // A block the program's own ADPCM and GSM codecs refuse is a damaged header; a float
+        // layout or tag with no codec here is one that is not supported.
+        const bool ownCodec = format.formatTag == kWaveFormatImaAdpcm ||
+                              format.formatTag == kWaveFormatMsAdpcm ||
+                              format.formatTag == kWaveFormatGsm610;
         EXPECT_EQ(LWaveFile::OpenSource(path)->GetState(),
                   format.formatTag == kWaveFormatImaAdpcm && format.blockAlign == 256
                       ? kSourceOk // a wrong stated count is only refused for writing
-                      : kSourceCodecFailed)
+                  : ownCodec ? kSourceBadFormat
+                             : kSourceCodecFailed)
             << format.formatTag;
         LSoundSink sink = LWaveFile::OpenSink(dir.File("out.wav"), format);
         EXPECT_FALSE(sink->IsUsable()) << format.formatTag;

@@ -106,8 +106,7 @@ TEST_F(WaveFileTest, DamagedAndUnsupportedFilesAreRefused) {
         {"196001 Hz", LWavBuilder().Fmt(1, 1, 196001, 16).Data(data).Build(), kSourceBadFormat},
         {"0 Hz", LWavBuilder().Fmt(1, 1, 0, 16).Data(data).Build(), kSourceBadFormat},
         {"0 channels", LWavBuilder().Fmt(1, 0, 8000, 16).Data(data).Build(), kSourceBadFormat},
-        {"3 channels", LWavBuilder().Fmt(1, 3, 8000, 16).Data(data).Build(), kSourceBadFormat},
-        {"255 channels", LWavBuilder().Fmt(1, 255, 8000, 8).Data(data).Build(), kSourceBadFormat},
+        {"256 channels", LWavBuilder().Fmt(1, 256, 8000, 8).Data(data).Build(), kSourceBadFormat},
         {"cbSize beyond the chunk", cbBeyond, kSourceBadFormat},
         {"compressed with block alignment 0",
          LWavBuilder().Fmt(0x11, 1, 8000, 4, 0).Data(data).Build(), kSourceBadFormat},
@@ -119,6 +118,15 @@ TEST_F(WaveFileTest, DamagedAndUnsupportedFilesAreRefused) {
              .Build(),
          kSourceBadFormat},
         {"unknown codec", LWavBuilder().Fmt(0x1234, 1, 8000, 4, 256).Data(data).Build(),
+         kSourceCodecFailed},
+        // The codecs are here: a block they refuse is a damaged header, not a missing codec.
+        {"IMA ADPCM block not a multiple of 4",
+         LWavBuilder().Fmt(0x11, 1, 8000, 4, 255).Data(data).Build(), kSourceBadFormat},
+        {"MS ADPCM of 3 bits", LWavBuilder().Fmt(0x02, 1, 8000, 3, 256).Data(data).Build(),
+         kSourceBadFormat},
+        {"GSM block of 64 bytes", LWavBuilder().Fmt(0x31, 1, 8000, 0, 64).Data(data).Build(),
+         kSourceBadFormat},
+        {"float of 24 bits", LWavBuilder().Fmt(0x03, 1, 8000, 24).Data(data).Build(),
          kSourceCodecFailed},
     };
     for (const Case& c : cases)
@@ -191,15 +199,92 @@ TEST_F(WaveFileTest, ReadsBeforeTheStartAndPastTheEndGiveSilence) {
     EXPECT_EQ(pieces, whole);
 }
 
-TEST_F(WaveFileTest, DeclaredSizeLargerThanTheFileReadsSilenceBeyondIt) {
+TEST_F(WaveFileTest, DeclaredSizeLargerThanTheFileReadsOnlyWhatIsThere) {
+    // 8 kB of audio under sizes that claim far more: the length is what the file holds, and the
+    // notices say it was cut short. One flipped bit of an ordinary size does the same.
+    const auto data = test::Le16Bytes(Ramp(4096));
+    for (uint32_t declared : {0x7FFFFFF0u, 0xFFFFFFFEu, 8192u | 0x10000000u, 8194u}) {
+        LSoundSource source =
+            Open(LWavBuilder().Fmt(1, 1, 8000, 16).ChunkWithSize("data", declared, data).Build());
+        ASSERT_EQ(source->GetState(), kSourceOk) << declared;
+        EXPECT_EQ(source->GetEndSample(), 4096) << declared;
+        EXPECT_TRUE(source->GetNotices().shorterThanHeader) << declared;
+        const auto samples = test::ReadAll(*source);
+        ASSERT_EQ(samples.size(), 4096u);
+        EXPECT_EQ(samples[4095], 4095 * 16);
+    }
+    // A size that fits says nothing; nor does one of a file still being written.
+    for (uint32_t declared : {8192u, 0xFFFFFFFFu, 0u}) {
+        LSoundSource source =
+            Open(LWavBuilder().Fmt(1, 1, 8000, 16).ChunkWithSize("data", declared, data).Build());
+        EXPECT_EQ(source->GetEndSample(), 4096) << declared;
+        EXPECT_FALSE(source->GetNotices().shorterThanHeader) << declared;
+    }
+}
+
+TEST_F(WaveFileTest, ACompressedFileCutShortEndsWhereItsDataDoes) {
+    // IMA ADPCM, 256-byte blocks of 505 frames: two blocks under a size that claims 2 GB.
+    std::vector<uint8_t> blocks(512, 0x11);
     LSoundSource source = Open(LWavBuilder()
-                                   .Fmt(1, 1, 8000, 16)
-                                   .ChunkWithSize("data", 2000, test::Le16Bytes({1, 2}))
+                                   .Fmt(0x11, 1, 8000, 4, 256, true, {0xF9, 0x01})
+                                   .ChunkWithSize("data", 0x7FFFFFF0u, blocks)
                                    .Build());
-    EXPECT_EQ(source->GetEndSample(), 1000);
-    std::vector<LSample> out(4, 99);
-    source->Read(out.data(), 4);
-    EXPECT_EQ(out, (std::vector<LSample>{16, 32, 0, 0}));
+    ASSERT_EQ(source->GetState(), kSourceOk);
+    EXPECT_TRUE(source->GetNotices().shorterThanHeader);
+    EXPECT_EQ(source->GetEndSample(), 1010);
+    EXPECT_EQ(test::ReadAll(*source).size(), 1010u);
+}
+
+TEST_F(WaveFileTest, AFileOfMoreThanTwoChannelsIsMixedDownToStereo) {
+    // Frame values per channel: channel c (from 0) holds 100 * (c + 1).
+    auto frame = [](size_t channels) {
+        std::vector<int16_t> v(channels);
+        for (size_t c = 0; c < channels; ++c)
+            v[c] = static_cast<int16_t>(100 * (c + 1));
+        return v;
+    };
+    // Extensible PCM: valid bits, channel mask, the PCM subformat GUID.
+    auto extensible = [](uint32_t mask) {
+        std::vector<uint8_t> extra = {16, 0,    0, 0,    0, 0, 1,    0, 0,    0,    0,
+                                      0,  0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+        StoreLE32(&extra[2], mask);
+        return extra;
+    };
+    struct Case {
+        const char* what;
+        size_t channels;
+        std::vector<uint8_t> file;
+        LSample left, right; // the mixed frame, internal scale
+    } cases[] = {
+        // Left: the mean of channels 1 and 3; right: channel 2.
+        {"3 channels", 3, LWavBuilder().Fmt(1, 3, 8000, 16).Data(test::Le16Bytes(frame(3))).Build(),
+         200 * 16, 200 * 16},
+        // Left: 1, 3, 5 (100, 300, 500); right: 2, 4, 6 (200, 400, 600).
+        {"6 channels without a mask", 6,
+         LWavBuilder().Fmt(1, 6, 8000, 16).Data(test::Le16Bytes(frame(6))).Build(), 300 * 16,
+         400 * 16},
+        // FL FR FC LFE BL BR: (L + 0.707 C + 0.707 BL) / 2.414, the LFE left out.
+        {"5.1 by its mask", 6,
+         LWavBuilder()
+             .Fmt(0xFFFE, 6, 8000, 16, -1, true, extensible(0x3F))
+             .Data(test::Le16Bytes(frame(6)))
+             .Build(),
+         static_cast<LSample>((100 + 0.70711 * 300 + 0.70711 * 500) / 2.41421 * 16),
+         static_cast<LSample>((200 + 0.70711 * 300 + 0.70711 * 600) / 2.41421 * 16)},
+        {"255 channels", 255,
+         LWavBuilder().Fmt(1, 255, 8000, 8).Data(std::vector<uint8_t>(255, 128)).Build(), 0, 0},
+    };
+    for (const Case& c : cases) {
+        LSoundSource source = Open(c.file);
+        ASSERT_EQ(source->GetState(), kSourceOk) << c.what;
+        EXPECT_EQ(source->GetChannels(), 2) << c.what;
+        EXPECT_EQ(source->GetNotices().mixedFromChannels, c.channels) << c.what;
+        EXPECT_EQ(source->GetEndSample(), 1) << c.what;
+        const auto samples = test::ReadAll(*source);
+        ASSERT_EQ(samples.size(), 2u) << c.what;
+        EXPECT_NEAR(samples[0], c.left, 16) << c.what;
+        EXPECT_NEAR(samples[1], c.right, 16) << c.what;
+    }
 }
 
 TEST_F(WaveFileTest, AGrowingFileIsReadToItsCurrentEnd) {

@@ -26,6 +26,15 @@ TEST(LSettingsFile, ReadsHandEditedText) {
     EXPECT_EQ(file.Find("Player", "Device"), nullptr);
 }
 
+TEST(LSettingsFile, AByteOrderMarkIsNoPartOfTheFirstLine) {
+    LSettingsFile file;
+    ASSERT_TRUE(file.Parse("\xEF\xBB\xBF[Settings]\r\nPlayWhenOpen=0\r\n"));
+    ASSERT_NE(file.Find("Settings", "PlayWhenOpen"), nullptr);
+    EXPECT_EQ(*file.Find("Settings", "PlayWhenOpen"), "0");
+    // Only at the start: elsewhere it is text of a line.
+    EXPECT_FALSE(file.Parse("[Settings]\n\xEF\xBB\xBF[Other]\n"));
+}
+
 TEST(LSettingsFile, DamagedTextReadsAsNothing) {
     const char* damaged[] = {
         "[Settings]\nPlayWhenOpen\n",           // a line without "="

@@ -219,6 +219,33 @@ TEST_F(SettingsTest, DamagedFileReadsAsDefaultsAndIsKept) {
     EXPECT_EQ(ReadText(home.SettingsFile()), "[Settings]\nSoundOutDevice=3\n");
 }
 
+TEST_F(SettingsTest, FilesOtherEditorsMadeStillRead) {
+    // A byte-order mark in front, and a file of many megabytes (a long hand-kept list).
+    WriteText(home.SettingsFile(), "\xEF\xBB\xBF[Settings]\nPlaySpeed=3\n");
+    EXPECT_EQ(SettingsRead(keys::Settings::kPlaySpeed), 3);
+    std::string large = "[Settings]\nPlaySpeed=2\n[Presets]\n";
+    for (int i = 0; large.size() < 6 * 1024 * 1024; ++i)
+        large += "Preset" + std::to_string(i) + "=" + std::string(100, 'p') + "\n";
+    WriteText(home.SettingsFile(), large);
+    EXPECT_EQ(SettingsRead(keys::Settings::kPlaySpeed), 2);
+    ASSERT_TRUE(SettingsWrite(keys::Settings::kSoundOutDevice, 1));
+    EXPECT_FALSE(std::filesystem::exists(home.SettingsFile() + ".damaged"));
+    EXPECT_EQ(SettingsReadText("Presets", "Preset0", ""), std::string(100, 'p'));
+}
+
+TEST_F(SettingsTest, AFifoOrADeviceInThePlaceOfTheFileIsRefusedAtOnce) {
+    // Neither blocks: no writer ever comes to the FIFO, and /dev/zero never ends.
+    std::filesystem::create_directories(std::filesystem::path(home.SettingsFile()).parent_path());
+    ASSERT_EQ(::mkfifo(home.SettingsFile().c_str(), 0600), 0);
+    EXPECT_EQ(SettingsRead(keys::MainWindow::kWidth), 740);
+    EXPECT_FALSE(SettingsWrite(keys::MainWindow::kWidth, 800));
+    std::filesystem::remove(home.SettingsFile());
+    std::filesystem::create_symlink("/dev/zero", home.SettingsFile());
+    EXPECT_EQ(SettingsRead(keys::MainWindow::kWidth), 740);
+    EXPECT_FALSE(SettingsWrite(keys::MainWindow::kWidth, 800));
+    EXPECT_TRUE(std::filesystem::is_symlink(home.SettingsFile()));
+}
+
 TEST_F(SettingsTest, UnreadableFileIsNeverWritten) {
     // A folder where the file should be cannot be read as settings, nor replaced by a write.
     std::filesystem::create_directories(home.SettingsFile());

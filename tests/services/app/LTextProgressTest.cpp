@@ -113,5 +113,39 @@ TEST(LTextProgress, CtrlCCancelsWhileOpenOnly) {
     EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
+TEST(LTextProgress, TermAndHangUpCancelEveryOpenWindow) {
+    // A decoding step's window inside a batch run's: the signal must reach the one that waits.
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        struct sigaction before {};
+        sigaction(sig, nullptr, &before);
+        Screen screen;
+        LTextProgress outer("Batch", screen.Fd(), LTextProgress::Mode::kLog);
+        LTextProgress inner("Step", screen.Fd(), LTextProgress::Mode::kLog);
+        bool innerCancelled = false, outerCancelled = false;
+        outer.Open(nullptr, [&](LProgressDialog& batch) {
+            inner.Open(nullptr, [&](LProgressDialog& dialog) {
+                raise(sig);
+                innerCancelled = dialog.WaitTime(60000) == LWaitResult::kCancelled;
+                return true;
+            });
+            outerCancelled = batch.IsCancelled();
+            return true;
+        });
+        EXPECT_TRUE(innerCancelled) << sig;
+        EXPECT_TRUE(outerCancelled) << sig;
+        struct sigaction after {};
+        sigaction(sig, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, before.sa_handler) << sig;
+    }
+}
+
+TEST(LTextProgress, AnErrorOfTwoLinesKeepsBoth) {
+    Screen screen;
+    LTextProgress progress("T", screen.Fd(), LTextProgress::Mode::kLog);
+    progress.ShowError("Unable to create file \"x\" for saving.\nThe disk is full.");
+    EXPECT_EQ(screen.Text(),
+              "Error: Unable to create file \"x\" for saving.\n       The disk is full.\n");
+}
+
 } // namespace
 } // namespace sonetto

@@ -1,6 +1,7 @@
 // The controller's documents: New File, Open, loading, Close, Close All and Exit with the
 // save-changes prompt, untitled numbering and the recent-file list.
 #include <algorithm>
+#include <filesystem>
 
 #include "ControllerFixture.h"
 #include "app/LSettingKeys.h"
@@ -13,6 +14,8 @@ namespace {
 
 using test::ControllerTest;
 using test::Internal;
+using test::Le16Bytes;
+using test::LWavBuilder;
 using test::Ramp16;
 
 std::vector<int32_t> WavSamples(const std::string& path) {
@@ -155,6 +158,34 @@ TEST_F(ControllerTest, AFullDiskDuringLoadLeavesNoDocumentAndSaysSo) {
     EXPECT_FALSE(file.dirty);
 }
 
+TEST_F(ControllerTest, AWaveFileWhoseHeaderClaimsMoreOpensWithWhatIsThere) {
+    // 4096 frames under data sizes that claim 2 GB and 4 GB: the document holds those 4096
+    // frames, its cut file no more, and the user is told the file was cut short.
+    for (uint32_t declared : {0x7FFFFFF0u, 0xFFFFFFFEu}) {
+        SCOPED_TRACE(declared);
+        const std::string path = files.File("claims.wav");
+        test::WriteFileBytes(path, LWavBuilder()
+                                       .Fmt(1, 1, 8000, 16)
+                                       .ChunkWithSize("data", declared, Le16Bytes(Ramp16(4096)))
+                                       .Build());
+        ui.messages.clear();
+        bool ask = true;
+        ASSERT_TRUE(dialog.LoadFile(path, ask));
+        LSEFile& file = *dialog.GetActiveFile();
+        EXPECT_EQ(file.audio.GetEndSample(), 4096);
+        EXPECT_EQ(Samples(file), Internal(Ramp16(4096)));
+        const uint16_t cut = file.audio.GetSegments().begin()->GetCut();
+        EXPECT_EQ(std::filesystem::file_size(LAudioCutTank::Global().GetAudFilePath(cut)),
+                  4096u * 4u);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, "The file \"" + path +
+                                           "\" is shorter than its header claims: only the audio "
+                                           "it holds was read.");
+        EXPECT_EQ(ui.messages[0].icon, LMessageIcon::Exclamation);
+        dialog.CmClose();
+    }
+}
+
 TEST_F(ControllerTest, CloseAsksAboutChangesAndCancelKeepsTheDocument) {
     LSEFile& file = Document(test::RampSamples(10));
     file.dirty = true;
@@ -199,8 +230,9 @@ TEST_F(ControllerTest, YesSavesAndAFailedSaveKeepsTheDocumentOpen) {
     dialog.CmClose();
     ASSERT_EQ(dialog.GetFiles().size(), 1u);
     EXPECT_TRUE(again.dirty);
-    EXPECT_EQ(ui.progressErrors.back(),
-              "Unable to create file \"" + files.File("gone/take.wav") + "\"for saving.");
+    EXPECT_EQ(ui.progressErrors.back(), "Unable to create file \"" + files.File("gone/take.wav") +
+                                            "\" for saving.\n" + "The folder \"" +
+                                            files.File("gone") + "\" does not exist.");
 
     // An untitled document goes through Save As.
     LSEFile& untitled = Document(test::RampSamples(4, 16));

@@ -3,11 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 
 #include "LOpenSaveSupport.h"
 #include "app/LSettingKeys.h"
+#include "base/LPath.h"
 #include "formats/LWaveFileFormat.h"
+#include "programs/LTempOutput.h"
 #include "support/LFileSizeLimit.h"
 #include "support/LOracle.h"
 
@@ -62,16 +66,25 @@ TEST_F(SaveToSinkTest, RoundTripsThroughTheEncoders) {
          [] { SettingsWrite(keys::MP3Encoder::kCBRBitRate, 192); }, 12000, 2, 44100, 2, 1152, 0},
         {"Ogg, stereo kept", "a.ogg", [] { SettingsWrite(keys::OggEncoder::kChannels, 2); }, 44100,
          2, 44100, 2, 2048, 0.9},
-        {"Ogg, stored mono downmixes", "b.ogg",
-         [] { SettingsWrite(keys::OggEncoder::kChannels, 1); }, 44100, 2, 44100, 1, 2048, 0},
+        // Without the dialog the document's channels hold, whatever was stored last.
+        {"Ogg without its dialog keeps stereo", "b.ogg",
+         [] { SettingsWrite(keys::OggEncoder::kChannels, 1); }, 44100, 2, 44100, 2, 2048, 0.9},
         {"Ogg, bit-rate mode", "c.ogg",
          [] {
              SettingsWrite(keys::OggEncoder::kQuality, false);
              SettingsWrite(keys::OggEncoder::kChannels, 2);
          },
          44100, 2, 44100, 2, 2048, 0.9},
-        {"FLAC, 22050 Hz stereo with 44100/2 stored", "a.flac",
-         [] { SettingsWrite(keys::FlacEncoder::kChannels, 2); }, 22050, 2, 44100, 2, 0, 0},
+        // A lossless save without its dialog keeps the document's rate and channels: the stored
+        // defaults (mono, 44100 Hz) would halve a stereo 96 kHz file twice over.
+        {"FLAC without its dialog keeps 96000 Hz stereo", "a.flac", none, 96000, 2, 96000, 2, 0,
+         0.9999},
+        {"FLAC without its dialog keeps 22050 Hz", "c.flac",
+         [] {
+             SettingsWrite(keys::FlacEncoder::kChannels, 1);
+             SettingsWrite(keys::FlacEncoder::kSampleRate, 44100);
+         },
+         22050, 2, 22050, 2, 0, 0.9999},
         {"FLAC, lossless", "b.flac", [] { SettingsWrite(keys::FlacEncoder::kChannels, 2); }, 44100,
          2, 44100, 2, 0, 0.9999},
         // ADTS carries no priming information: the decoder's 1024 frames stay.
@@ -192,35 +205,81 @@ TEST_F(SaveToSinkTest, HostileNamesReachTheEncodersWhole) {
     EXPECT_EQ(Names().size(), 1u); // nothing was made beside the folder
 }
 
-TEST_F(SaveToSinkTest, AFailedSaveLeavesTheOldFileWhole) {
+TEST(LTempOutput, TheTemporaryNameOfALongNameFitsAndStaysUtf8) {
+    // 255 bytes of names: ASCII, and two-byte characters that a byte count would cut in half.
+    std::string accented;
+    while (accented.size() < 249)
+        accented += "\xC3\xA9"; // é
+    for (const std::string& name :
+         {std::string(251, 'n') + ".wav", accented + ".ogg", std::string("a.mp3")}) {
+        const std::string temporary = LTempOutput::TemporaryName(name);
+        EXPECT_LE(temporary.size(), 255u) << name;
+        EXPECT_EQ(temporary.substr(temporary.size() - LPathExtension(name).size()),
+                  LPathExtension(name));
+        EXPECT_NE(temporary.find(".sonetto-XXXXXX."), std::string::npos);
+        // No character cut in half: the byte before the marker is not a lead byte.
+        const size_t marker = temporary.find(".sonetto-");
+        EXPECT_NE(static_cast<unsigned char>(temporary[marker - 1]), 0xC3u) << name;
+    }
+    EXPECT_EQ(LTempOutput::TemporaryName("a.mp3"), ".a.sonetto-XXXXXX.mp3");
+}
+
+// A script standing in for an encoder: reads its input and then does what `body` says (the
+// output file is its last argument).
+std::string FakeEncoder(const LTempDir& dir, const std::string& name, const std::string& body) {
+    const std::string path = dir.File(name);
+    const std::string text = "#!/bin/sh\ncat >/dev/null\nfor out; do :; done\n" + body + "\n";
+    WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+    ::chmod(path.c_str(), 0755);
+    return path;
+}
+
+TEST_F(SaveToSinkTest, AFailedSaveLeavesTheOldFileWholeAndSaysWhy) {
     const std::vector<uint8_t> old = {'o', 'l', 'd'};
     const LCutListAudio document = Document(44100, 2, 1.0);
+    LTempDir scripts;
+    const auto withEncoder = [&](const std::string& component, const std::string& program) {
+        return [&, component, program](const std::string& path) {
+            SettingsWriteText("Components\\" + component, "Path", program);
+            return Save(document, path);
+        };
+    };
     struct Case {
         const char* what;
         std::string name;
         std::function<LProcessResult(const std::string&)> save;
+        std::string cause; // the message's second line
     };
     const std::vector<Case> cases = {
-        {"an encoder that fails at once", "a.mp3",
-         [&](const std::string& path) {
-             SettingsWriteText("Components\\mp3el", "Path", "/bin/false");
-             return Save(document, path);
-         }},
-        {"an encoder that ends without reading", "b.mp3",
-         [&](const std::string& path) {
-             SettingsWriteText("Components\\mp3el", "Path", "/bin/true");
-             return Save(document, path);
-         }},
-        {"an encoder killed by a full disk", "c.ogg",
+        {"an encoder that fails at once", "a.mp3", withEncoder("mp3el", "/bin/false"),
+         "The encoder \"false\" failed with exit status 1."},
+        {"an encoder that ends without reading", "b.mp3", withEncoder("mp3el", "/bin/true"),
+         "The encoder \"true\" stopped taking its input."},
+        {"an encoder that says why it failed", "c.mp3",
+         withEncoder("mp3el", FakeEncoder(scripts, "complains",
+                                          "echo first >&2; echo 'disk on fire' >&2; exit 3")),
+         "The encoder \"complains\" failed with exit status 3: disk on fire."},
+        // Exit code 0 is not enough: the output must exist and begin as its format does.
+        {"an encoder that exits 0 and writes nothing", "d.mp3",
+         withEncoder("mp3el", FakeEncoder(scripts, "silent", "exit 0")),
+         "The encoder \"silent\" ended without writing the file."},
+        {"an encoder that exits 0 and writes garbage", "e.flac",
+         withEncoder("flacenc", FakeEncoder(scripts, "garbage", "echo garbage > \"$out\"")),
+         "The encoder \"garbage\" wrote a file that is not a FLAC file."},
+        {"an encoder killed by a full disk", "f.ogg",
          [&](const std::string& path) {
              LFileSizeLimit full(2000);
              return Save(document, path);
-         }},
-        {"a full disk under our own writer", "d.wav",
+         },
+         // (followed by what it said last, which depends on its version)
+         "The encoder \"oggenc\" was ended by signal " + std::to_string(SIGXFSZ) + " (" +
+             ::strsignal(SIGXFSZ) + ")"},
+        {"a full disk under our own writer", "g.wav",
          [&](const std::string& path) {
              LFileSizeLimit full(64 * 1024);
              return Save(document, path);
-         }},
+         },
+         "The disk may be full."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -230,12 +289,16 @@ TEST_F(SaveToSinkTest, AFailedSaveLeavesTheOldFileWhole) {
         EXPECT_EQ(c.save(path), LProcessResult::kFailed);
         EXPECT_EQ(ReadFileBytes(path), old);
         ASSERT_EQ(ui.progressErrors.size(), 1u);
-        EXPECT_EQ(ui.progressErrors[0], "Unable to create file \"" + path + "\"for saving.");
+        EXPECT_EQ(ui.progressErrors[0].rfind(
+                      "Unable to create file \"" + path + "\" for saving.\n" + c.cause, 0),
+                  0u)
+            << ui.progressErrors[0];
     }
     SettingsDeleteValue("Components\\mp3el", "Path");
+    SettingsDeleteValue("Components\\flacenc", "Path");
 
     // Cancelled in the pump: the old file stays, nothing is shown.
-    const std::string cancelled = files.File("e.mp3");
+    const std::string cancelled = files.File("h.mp3");
     WriteFileBytes(cancelled, old);
     ui.CancelNextProgressAt(3);
     ui.progressErrors.clear();
@@ -243,15 +306,61 @@ TEST_F(SaveToSinkTest, AFailedSaveLeavesTheOldFileWhole) {
     EXPECT_EQ(ReadFileBytes(cancelled), old);
     EXPECT_TRUE(ui.progressErrors.empty());
 
-    // An extension no writer has, and a name too long to keep whole.
-    for (const std::string& path : {files.File("f.xyz"), "/" + std::string(270, 'n') + ".wav"}) {
+    // An extension no writer has, a name too long to keep whole, a folder that is not there, one
+    // that cannot be written, and a FIFO in the file's place.
+    const std::string locked = files.File("locked");
+    std::filesystem::create_directory(locked);
+    ::chmod(locked.c_str(), 0555);
+    const std::string fifo = files.File("fifo.wav");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string tooLong = "/" + std::string(270, 'n') + ".wav";
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {files.File("f.xyz"), "No format is saved under the extension \".xyz\"."},
+        {tooLong, "The path is longer than 259 characters."},
+        {files.File("gone/a.wav"), "The folder \"" + files.File("gone") + "\" does not exist."},
+        {locked + "/a.wav",
+         "You do not have permission to write in the folder \"" + locked + "\"."},
+        {fifo, "\"" + fifo + "\" is not a regular file."},
+    };
+    for (const auto& [path, cause] : refused) {
+        if (path == locked + "/a.wav" && ::geteuid() == 0)
+            continue; // the superuser writes anywhere
         ui.progressErrors.clear();
-        EXPECT_EQ(Save(document, path), LProcessResult::kFailed);
+        EXPECT_EQ(Save(document, path), LProcessResult::kFailed) << path;
         ASSERT_EQ(ui.progressErrors.size(), 1u);
-        EXPECT_EQ(ui.progressErrors[0], "Unable to create file \"" + path + "\"for saving.");
+        EXPECT_EQ(ui.progressErrors[0],
+                  "Unable to create file \"" + path + "\" for saving.\n" + cause);
     }
+    ::chmod(locked.c_str(), 0755);
     // Only the old files; no temporary file was left behind.
-    EXPECT_EQ(Names(), (std::vector<std::string>{"a.mp3", "b.mp3", "c.ogg", "d.wav", "e.mp3"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.flac",
+                                                 "f.ogg", "fifo.wav", "g.wav", "h.mp3", "locked"}));
+}
+
+TEST_F(SaveToSinkTest, CancelEndsASaveWhoseEncoderStopsReading) {
+    // The encoder never reads: the pipe fills, and the save waits on it until Cancel.
+    LTempDir scripts;
+    const std::string pidFile = scripts.File("encoder.pid");
+    const std::string stalled = scripts.File("stalled");
+    const std::string text = "#!/bin/sh\necho $$ > \"" + pidFile + "\"\nexec sleep 1000\n";
+    WriteFileBytes(stalled, std::vector<uint8_t>(text.begin(), text.end()));
+    ::chmod(stalled.c_str(), 0755);
+    SettingsWriteText("Components\\mp3el", "Path", stalled);
+    const std::string path = files.File("a.mp3");
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    WriteFileBytes(path, old);
+    // The window is asked often while the save waits: the tenth time it answers Cancel.
+    ui.CancelNextProgressAt(10);
+    EXPECT_EQ(Save(Document(44100, 2, 2.0), path), LProcessResult::kCancelled);
+    // (An encoder killed before its shell got as far as writing its number is gone as well.)
+    const std::vector<uint8_t> pid = ReadFileBytes(pidFile);
+    if (!pid.empty()) {
+        EXPECT_NE(::kill(std::atoi(std::string(pid.begin(), pid.end()).c_str()), 0), 0)
+            << "the encoder was killed and reaped";
+    }
+    EXPECT_EQ(ReadFileBytes(path), old);
+    EXPECT_EQ(Names(), std::vector<std::string>{"a.mp3"});
+    EXPECT_TRUE(ui.progressErrors.empty());
 }
 
 } // namespace

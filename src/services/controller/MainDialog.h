@@ -12,7 +12,8 @@
 // commands), MainDialogClipboard.cpp (cut, copy, paste, the system clipboard),
 // MainDialogRecent.cpp (recent files), MainDialogSave.cpp (save and save as),
 // MainDialogInput.cpp (command, key and control dispatch, window events), MainDialogMenus.cpp
-// (the queries the window renders) and MainDialogRecord.cpp (recording). The transport commands
+// (the queries the window renders), MainDialogRecord.cpp (recording), MainDialogSend.cpp
+// (sending the file) and MainDialogSpeech.cpp (text to speech). The transport commands
 // go to the player control, which LTransport.h provides.
 
 #include <cstdint>
@@ -91,6 +92,12 @@ public:
     void CmExit();
     void CmSave(bool showOptions);
     void CmSaveAs();
+    // File > Send...: the current file, as saved, by e-mail (SMTP or the desktop's mail program)
+    // or FTP (MainDialogSend.cpp).
+    void CmSend();
+    // Tool > Text To Speech: typed text spoken into the active document at the cursor, over the
+    // selection, as one undo step (MainDialogSpeech.cpp).
+    void CmTextToSpeech();
     void CmUndo();
     void CmCut();
     void CmCopy();
@@ -243,6 +250,11 @@ private:
     // The active document with its selection limited to it, when the selection is not empty
     // (Cut and Copy).
     LSEFile* ClampedSelectionFile();
+    // Pastes a loaded clip over [start, end) of the active document as one undo step, under a
+    // progress window titled `title`, refusing a document that would grow too long; the cursor
+    // goes to `cursor` afterwards. False when nothing was pasted.
+    bool PasteClip(int32_t start, int32_t end, const LCutListAudio& clip,
+                   std::string_view undoName, const std::string& title, int32_t cursor);
     // A new untitled, changed document holding `audio`, made the active one (Split, Copy To New).
     void AddDocumentWith(LCutListAudio audio);
     // The one-second pre-roll of the active document.
@@ -258,6 +270,8 @@ private:
     LSEFile* m_active = nullptr;
     LCutListAudio m_clipboard; // starts empty, 44100 Hz, one channel
     std::string m_projectPath;
+    // The text last spoken, offered again while the program runs.
+    std::string m_speechText;
 
     // Keyboard selection.
     bool m_shiftDown = false;

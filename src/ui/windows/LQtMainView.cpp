@@ -17,6 +17,7 @@
 #include "devices/LSoundLevels.h"
 #include "dialogs/LFormatDialogs.h"
 #include "dialogs/LRecordDlg.h"
+#include "dialogs/LSendDialogs.h"
 #include "dialogs/LSmallDialogs.h"
 #include "stream/LSoundTime.h"
 #include "views/LDBDisplay.h"
@@ -415,6 +416,10 @@ bool LQtMainView::RunDialog(LDialogValues& values) {
                 v.start = dialog.StartText().toStdString();
                 v.end = dialog.EndText().toStdString();
                 return true;
+            } else if constexpr (std::is_same_v<T, LSendFileValues> ||
+                                 std::is_same_v<T, LPasswordValues> ||
+                                 std::is_same_v<T, LTTSInputValues>) {
+                return RunSendDialog(owner, v);
             } else {
                 return RunFormatDialog(owner, v);
             }

@@ -3,7 +3,7 @@
 
 It binds port 0, writes the port to --port-file and prints "ready". One user (--user, --password)
 has --root as home. With --cert and --key, TLS is required on the control and the data connections
-(explicit FTPS, "AUTH TLS"). --no-size answers SIZE with 550, as servers that cannot tell do. Every
+(explicit FTPS, "AUTH TLS"). --no-size answers SIZE with 502, as servers without the command do. Every
 connection and log-on is logged to --log. It stops on SIGTERM.
 """
 import argparse
@@ -34,11 +34,12 @@ def main():
 
     class DataHandler(TLS_DTPHandler):
         # libcurl starts the data connection's TLS handshake as soon as it has connected, before
-        # the server has seen the transfer command; the TLS handshake is accepted then as well.
-        def __init__(self, sock, cmd_channel):
-            super().__init__(sock, cmd_channel)
-            if cmd_channel._prot and not self._ssl_established:
-                self.secure_connection(cmd_channel.ssl_context)
+        # it sends the transfer command; the stock handler takes a readable data connection
+        # without a transfer for a closed one and drops it. The handshake is let through.
+        def readable(self):
+            if self._ssl_accepting:
+                return True
+            return super().readable()
 
     base = TLS_FTPHandler if args.cert else FTPHandler
 
@@ -57,7 +58,7 @@ def main():
 
         def ftp_SIZE(self, path):
             if args.no_size:
-                self.respond("550 SIZE not available.")
+                self.respond("502 Command not implemented.")
                 return
             return super().ftp_SIZE(path)
 
@@ -70,6 +71,7 @@ def main():
     Handler.authorizer = authorizer
     Handler.passive_ports = None
     Handler.banner = "test server ready"
+    Handler.auth_failed_timeout = 0  # a wrong password is answered at once
 
     server = FTPServer(("127.0.0.1", 0), Handler)
     port = server.socket.getsockname()[1]

@@ -7,9 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <set>
+#include <vector>
 
 #include "base/LTrace.h"
 #include "net/LIPAddress.h"
@@ -21,7 +20,6 @@ namespace {
 
 constexpr uint16_t kFtpPort = 21;
 constexpr double kUnknownSize = 1048576;
-using Clock = std::chrono::steady_clock;
 
 void GlobalInit() {
     static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
@@ -47,8 +45,10 @@ bool HasControl(const std::string& text) {
 
 } // namespace
 
-// The libcurl handles of one log-on (a multi handle keeps the connection between the steps) and
-// the epoll descriptor through which its sockets are waited for in the progress window.
+// The libcurl handles of one log-on (the multi handle keeps the connection between the steps) and
+// the epoll descriptor through which the sockets libcurl waits for are waited for in the progress
+// window. The sockets are asked for anew before every wait (curl_multi_fdset), so a socket that
+// libcurl reuses or opens for data is always among them.
 class LFileTransferProtocol::Session {
 public:
     Session() {
@@ -56,10 +56,6 @@ public:
         multi = curl_multi_init();
         easy = curl_easy_init();
         wait = epoll_create1(EPOLL_CLOEXEC);
-        curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Session::OnSocket);
-        curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
-        curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Session::OnTimer);
-        curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
     }
     ~Session() {
         if (easy)
@@ -73,34 +69,36 @@ public:
     Session& operator=(const Session&) = delete;
     bool Usable() const { return multi && easy && wait >= 0; }
 
-    static int OnSocket(CURL*, curl_socket_t socket, int what, void* self, void*) {
-        auto& session = *static_cast<Session*>(self);
-        epoll_event change{};
-        change.data.fd = socket;
-        if (what == CURL_POLL_REMOVE) {
-            if (session.watched.erase(socket))
-                epoll_ctl(session.wait, EPOLL_CTL_DEL, socket, &change);
-            return 0;
+    // Watches the sockets libcurl waits for now; false when it waits for none it can name (then
+    // only its timer counts).
+    bool WatchSockets() {
+        for (const int fd : watched) {
+            epoll_event gone{};
+            epoll_ctl(wait, EPOLL_CTL_DEL, fd, &gone);
         }
-        change.events = (what & CURL_POLL_IN ? EPOLLIN : 0u) | (what & CURL_POLL_OUT ? EPOLLOUT : 0u);
-        const bool known = session.watched.count(socket) != 0;
-        if (epoll_ctl(session.wait, known ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, socket, &change) == 0)
-            session.watched.insert(socket);
-        return 0;
-    }
-    static int OnTimer(CURLM*, long milliseconds, void* self) {
-        auto& session = *static_cast<Session*>(self);
-        session.timerSet = milliseconds >= 0;
-        session.timerDue = Clock::now() + std::chrono::milliseconds(std::max(0L, milliseconds));
-        return 0;
+        watched.clear();
+        fd_set read, write, error;
+        FD_ZERO(&read);
+        FD_ZERO(&write);
+        FD_ZERO(&error);
+        int highest = -1;
+        if (curl_multi_fdset(multi, &read, &write, &error, &highest) != CURLM_OK)
+            return false;
+        for (int fd = 0; fd <= highest; ++fd) {
+            epoll_event change{};
+            change.data.fd = fd;
+            change.events = (FD_ISSET(fd, &read) || FD_ISSET(fd, &error) ? EPOLLIN : 0u) |
+                            (FD_ISSET(fd, &write) ? EPOLLOUT : 0u);
+            if (change.events != 0 && epoll_ctl(wait, EPOLL_CTL_ADD, fd, &change) == 0)
+                watched.push_back(fd);
+        }
+        return !watched.empty();
     }
 
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
     int wait = -1;
-    std::set<curl_socket_t> watched;
-    bool timerSet = false;
-    Clock::time_point timerDue;
+    std::vector<int> watched;
 };
 
 // What one step moves: a local file read for an upload or written for a download, and the bar.
@@ -114,6 +112,8 @@ struct LFileTransferProtocol::Transfer {
 
     static size_t Read(char* buffer, size_t size, size_t count, void* self) {
         auto& transfer = *static_cast<Transfer*>(self);
+        if (!transfer.file)
+            return 0;
         const size_t got = std::fread(buffer, 1, size * count, transfer.file);
         if (got == 0 && std::ferror(transfer.file))
             return CURL_READFUNC_ABORT;
@@ -122,12 +122,15 @@ struct LFileTransferProtocol::Transfer {
     }
     static size_t Write(char* bytes, size_t size, size_t count, void* self) {
         auto& transfer = *static_cast<Transfer*>(self);
+        if (!transfer.file)
+            return size * count; // a step that moves no file
         const size_t put = std::fwrite(bytes, 1, size * count, transfer.file);
         if (put != size * count)
             transfer.writeFailed = true;
         transfer.Moved(put);
         return put;
     }
+    static size_t Ignore(char*, size_t size, size_t count, void*) { return size * count; }
     void Moved(size_t bytes) {
         moved += static_cast<double>(bytes);
         dialog->SetProgress(0.1 + 0.9 * std::min(1.0, moved / size));
@@ -176,6 +179,8 @@ LProcessResult LFileTransferProtocol::Perform(LProgressDialog& dialog, Transfer&
     curl_easy_setopt(easy, CURLOPT_READDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::Write);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    // The FTP client's own "headers" (sizes, dates) are not the file.
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::Ignore);
 
     m_error.clear();
     m_replyCode = 0;
@@ -185,8 +190,8 @@ LProcessResult LFileTransferProtocol::Perform(LProgressDialog& dialog, Transfer&
     bool done = false;
     bool cancelled = false;
     CURLcode code = CURLE_OK;
-    curl_multi_socket_action(s.multi, CURL_SOCKET_TIMEOUT, 0, &running);
     for (;;) {
+        curl_multi_perform(s.multi, &running);
         int queued = 0;
         while (CURLMsg* message = curl_multi_info_read(s.multi, &queued))
             if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
@@ -199,31 +204,14 @@ LProcessResult LFileTransferProtocol::Perform(LProgressDialog& dialog, Transfer&
             cancelled = true;
             break;
         }
-        int wait = 1000;
-        if (s.timerSet) {
-            const auto left =
-                std::chrono::ceil<std::chrono::milliseconds>(s.timerDue - Clock::now()).count();
-            wait = static_cast<int>(std::clamp<long long>(left, 0, 1000));
-        }
+        long timeout = -1;
+        curl_multi_timeout(s.multi, &timeout);
+        // Without a socket to name libcurl still wants to be called again soon.
+        const long most = s.WatchSockets() ? 1000 : 50;
+        const int wait = static_cast<int>(timeout < 0 ? most : std::min(timeout, most));
         if (wait > 0 && dialog.WaitHandle(s.wait, wait) == LWaitResult::kCancelled) {
             cancelled = true;
             break;
-        }
-        epoll_event ready[16];
-        const int n = epoll_wait(s.wait, ready, 16, 0);
-        for (int i = 0; i < n; ++i) {
-            int flags = 0;
-            if (ready[i].events & EPOLLIN)
-                flags |= CURL_CSELECT_IN;
-            if (ready[i].events & EPOLLOUT)
-                flags |= CURL_CSELECT_OUT;
-            if (ready[i].events & (EPOLLERR | EPOLLHUP))
-                flags |= CURL_CSELECT_ERR;
-            curl_multi_socket_action(s.multi, ready[i].data.fd, flags, &running);
-        }
-        if (s.timerSet && Clock::now() >= s.timerDue) {
-            s.timerSet = false;
-            curl_multi_socket_action(s.multi, CURL_SOCKET_TIMEOUT, 0, &running);
         }
     }
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &m_replyCode);

@@ -169,7 +169,7 @@ bool WriteDesktopEntry(const std::string& programPath, const std::vector<std::st
             c = ' ';
     std::string text = "[Desktop Entry]\n"
                        "Type=Application\n"
-                       "Version=1.5\n"
+                       "Version=1.4\n"
                        "Name=Sonetto\n"
                        "GenericName=Audio Editor\n"
                        "Comment=Record, edit and convert audio files\n"

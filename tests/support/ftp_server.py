@@ -3,7 +3,7 @@
 
 It binds port 0, writes the port to --port-file and prints "ready". One user (--user, --password)
 has --root as home. With --cert and --key, TLS is required on the control and the data connections
-(explicit FTPS, "AUTH TLS"). --no-size answers SIZE with 502, as servers without the command do. Every
+(explicit FTPS, "AUTH TLS"). --no-size answers SIZE with 502, as servers without the command do; --anonymous lets anyone log on. Every
 connection and log-on is logged to --log. It stops on SIGTERM.
 """
 import argparse
@@ -26,11 +26,14 @@ def main():
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--no-size", action="store_true")
+    parser.add_argument("--anonymous", action="store_true")
     args = parser.parse_args()
 
     log = open(args.log, "a", buffering=1)
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+    if args.anonymous:
+        authorizer.add_anonymous(args.root, perm="elradfmw")
 
     class DataHandler(TLS_DTPHandler):
         # libcurl starts the data connection's TLS handshake as soon as it has connected, before

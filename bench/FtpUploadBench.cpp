@@ -28,13 +28,12 @@ int main() {
 #else
     const char* name = "ftp-upload";
     test::LTestCertificate certificate(folder);
-    test::LTestServer server("ftp_server.py",
-                             {"--root", root, "--cert", certificate.Certificate(), "--key",
-                              certificate.Key()},
-                             folder);
+    test::LTestServer server(
+        "ftp_server.py",
+        {"--root", root, "--cert", certificate.Certificate(), "--key", certificate.Key()}, folder);
     const std::string user = "alice", password = "s3cret pass", caFile = certificate.Certificate();
-    std::vector<std::string> peer = {"curl", "-sS", "--ssl-reqd", "--cacert", caFile,
-                                     "-u", user + ":" + password, "-T", file};
+    std::vector<std::string> peer = {
+        "curl", "-sS", "--ssl-reqd", "--cacert", caFile, "-u", user + ":" + password, "-T", file};
 #endif
     if (!server.Ready()) {
         std::fprintf(stderr, "%s: the FTP server did not start\n", name);

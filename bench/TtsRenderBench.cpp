@@ -12,10 +12,9 @@ using namespace sonetto;
 int main() {
     const std::string folder = bench::BenchFolder();
     setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-    static const char* const kWords[] = {"the",   "quick",  "brown", "fox",    "jumps",
-                                         "over",  "a",      "lazy",  "dog,",   "and",
-                                         "then",  "sings",  "seven", "songs.", "Audio",
-                                         "edits", "sound",  "better", "today", "again."};
+    static const char* const kWords[] = {
+        "the",  "quick", "brown", "fox",    "jumps", "over",  "a",     "lazy",   "dog,",  "and",
+        "then", "sings", "seven", "songs.", "Audio", "edits", "sound", "better", "today", "again."};
     std::string text;
     for (int i = 0; i < 1000; ++i)
         text += std::string(kWords[i % 20]) + " ";

@@ -24,8 +24,8 @@ LTestServer::LTestServer(const std::string& script, std::vector<std::string> arg
                          const std::string& folder)
     : m_log(folder + "/" + script + ".log") {
     const std::string portFile = folder + "/" + script + ".port";
-    std::vector<std::string> argv = {kPython, SupportScript(script), "--port-file", portFile,
-                                     "--log", m_log};
+    std::vector<std::string> argv = {
+        kPython, SupportScript(script), "--port-file", portFile, "--log", m_log};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::ofstream(m_log).flush();
     m_program = std::make_unique<LRunningProgram>(argv, true);

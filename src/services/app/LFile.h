@@ -21,8 +21,8 @@ public:
     // Empty when neither the variable nor a home folder is known.
     static std::string GetConfigFolderApp();
 
-    // The XDG base folders themselves ("$XDG_CONFIG_HOME", "$XDG_DATA_HOME", or their defaults under
-    // the home folder), for files the desktop shares (mimeapps.list, desktop entries); not
+    // The XDG base folders themselves ("$XDG_CONFIG_HOME", "$XDG_DATA_HOME", or their defaults
+    // under the home folder), for files the desktop shares (mimeapps.list, desktop entries); not
     // created here. Empty when neither the variable nor a home folder is known.
     static std::string GetConfigHome();
     static std::string GetDataHome();

@@ -253,8 +253,8 @@ private:
     // Pastes a loaded clip over [start, end) of the active document as one undo step, under a
     // progress window titled `title`, refusing a document that would grow too long; the cursor
     // goes to `cursor` afterwards. False when nothing was pasted.
-    bool PasteClip(int32_t start, int32_t end, const LCutListAudio& clip,
-                   std::string_view undoName, const std::string& title, int32_t cursor);
+    bool PasteClip(int32_t start, int32_t end, const LCutListAudio& clip, std::string_view undoName,
+                   const std::string& title, int32_t cursor);
     // A new untitled, changed document holding `audio`, made the active one (Split, Copy To New).
     void AddDocumentWith(LCutListAudio audio);
     // The one-second pre-roll of the active document.

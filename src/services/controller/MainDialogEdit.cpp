@@ -256,8 +256,8 @@ void MainDialog::CmInsertFile(int where) {
         LTRACE("MainDialog::CmInsertFile() Invalid Insert Mode");
         return;
     }
-    static_cast<void>(PasteClip(position, position, clip, kNames[where], "Insert File",
-                                file->selectionStart));
+    static_cast<void>(
+        PasteClip(position, position, clip, kNames[where], "Insert File", file->selectionStart));
 }
 
 bool MainDialog::PasteClip(int32_t start, int32_t end, const LCutListAudio& clip,

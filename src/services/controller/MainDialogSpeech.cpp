@@ -19,16 +19,16 @@ void MainDialog::CmTextToSpeech() {
             return;
     }
     PlayerStop();
-    LDialogValues values =
-        LTTSInputValues{m_speechText, LTTSVoices(), SettingsRead(keys::Settings::kTextToSpeechVoice)};
+    LDialogValues values = LTTSInputValues{m_speechText, LTTSVoices(),
+                                           SettingsRead(keys::Settings::kTextToSpeechVoice)};
     if (!m_ui.RunDialog(values))
         return;
     const auto& chosen = std::get<LTTSInputValues>(values);
     m_speechText = chosen.text;
     SettingsWrite(keys::Settings::kTextToSpeechVoice, chosen.voiceIndex);
 
-    const std::string folder = SettingsRead(keys::Settings::kWorkingFolder,
-                                            InstallDialog::GetLocalDataFolder("Current"));
+    const std::string folder =
+        SettingsRead(keys::Settings::kWorkingFolder, InstallDialog::GetLocalDataFolder("Current"));
     LTTS speech{chosen.text, LPathJoin(folder, "Synthesized.wav"), chosen.voiceIndex};
     if (RunInProgress(m_ui, m_view, "Synthesize Voice", speech) != LProcessResult::kDone)
         return;

@@ -171,8 +171,8 @@ LProcessResult Process(LProgressDialog& dialog, EmailSMTPSendProcess& mail) {
             session.result = started;
         return false;
     };
-    const std::string secureFailure = "Unable to make a secure connection to mail server \"" +
-                                      hostShown + "\"";
+    const std::string secureFailure =
+        "Unable to make a secure connection to mail server \"" + hostShown + "\"";
     if (host.port == kSMTPTLSPort && !startTLS())
         return session.Fail(secureFailure + " (" + session.socket.LastError() + ").");
 
@@ -216,8 +216,7 @@ LProcessResult Process(LProgressDialog& dialog, EmailSMTPSendProcess& mail) {
                 return session.Fail(refused);
             if (!session.Command(LBase64Encode(host.user) + "\r\n", reply) || reply.code != 334)
                 return session.Fail(refused);
-            if (!session.Command(LBase64Encode(host.password) + "\r\n", reply) ||
-                reply.code != 235)
+            if (!session.Command(LBase64Encode(host.password) + "\r\n", reply) || reply.code != 235)
                 return session.Fail(refused);
         }
     }
@@ -240,8 +239,8 @@ LProcessResult Process(LProgressDialog& dialog, EmailSMTPSendProcess& mail) {
     std::string boundary;
     if (!mail.attachments.empty()) {
         boundary = LChooseBoundary(mail.text);
-        message += "Content-Type: multipart/mixed; boundary=" + boundary + "\r\n\r\n--" +
-                   boundary + "\r\n";
+        message += "Content-Type: multipart/mixed; boundary=" + boundary + "\r\n\r\n--" + boundary +
+                   "\r\n";
     }
     message += "Content-Type: text/plain\r\n\r\n";
     if (!session.Send(message, kSMTPCommandTimeoutMs) || !session.Send(body, kSMTPTextTimeoutMs))

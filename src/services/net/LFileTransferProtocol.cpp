@@ -222,8 +222,8 @@ LProcessResult LFileTransferProtocol::Perform(LProgressDialog& dialog, Transfer&
         return LProcessResult::kCancelled;
     }
     if (code != CURLE_OK || transfer.writeFailed) {
-        m_error = transfer.writeFailed ? "the local file could not be written"
-                                       : curl_easy_strerror(code);
+        m_error =
+            transfer.writeFailed ? "the local file could not be written" : curl_easy_strerror(code);
         LTRACE("LFileTransferProtocol %s (reply %ld)", m_error.c_str(), m_replyCode);
         return LProcessResult::kFailed;
     }
@@ -382,7 +382,8 @@ LProcessResult LFileTransferProtocol::ProcessFtpDownload(LProgressDialog& dialog
     fchmod(fd, 0666 & ~mask);
     LProcessResult result = Perform(dialog, transfer);
     const bool closed = std::fclose(transfer.file) == 0;
-    if (result == LProcessResult::kDone && (!closed || rename(temporary.c_str(), localPath.c_str()) != 0)) {
+    if (result == LProcessResult::kDone &&
+        (!closed || rename(temporary.c_str(), localPath.c_str()) != 0)) {
         m_error = "the local file cannot be written";
         result = LProcessResult::kFailed;
     }

@@ -14,10 +14,13 @@ LProcessResult Process(LProgressDialog& dialog, LFtpSendFile& send) {
     };
     // Each of these reaches the server in a command of its own: a line break would add commands.
     const size_t slash = send.path.rfind('/');
-    const std::string fileName = slash == std::string::npos ? send.path : send.path.substr(slash + 1);
-    const std::pair<const std::string*, const char*> fields[] = {
-        {&send.server, "FTP server"}, {&send.user, "user name"}, {&send.password, "password"},
-        {&send.directory, "directory"}, {&fileName, "file name"}};
+    const std::string fileName =
+        slash == std::string::npos ? send.path : send.path.substr(slash + 1);
+    const std::pair<const std::string*, const char*> fields[] = {{&send.server, "FTP server"},
+                                                                 {&send.user, "user name"},
+                                                                 {&send.password, "password"},
+                                                                 {&send.directory, "directory"},
+                                                                 {&fileName, "file name"}};
     for (const auto& [text, field] : fields)
         if (auto refused = LCheckFieldText(*text, field))
             return fail(*refused);
@@ -28,7 +31,8 @@ LProcessResult Process(LProgressDialog& dialog, LFtpSendFile& send) {
     ftp.SetCAFile(send.caFile);
     dialog.SetText(0, "Connecting to...");
     dialog.SetText(1, send.server);
-    LProcessResult result = ftp.ProcessFtpLogOnServer(dialog, send.server, send.user, send.password);
+    LProcessResult result =
+        ftp.ProcessFtpLogOnServer(dialog, send.server, send.user, send.password);
     if (result == LProcessResult::kCancelled)
         return result;
     if (result != LProcessResult::kDone)

@@ -39,7 +39,8 @@ bool LSplitHostPort(std::string_view text, uint16_t defaultPort, std::string& ho
         }
     } else {
         const size_t first = text.find(':');
-        if (first != std::string_view::npos && text.find(':', first + 1) == std::string_view::npos) {
+        if (first != std::string_view::npos &&
+            text.find(':', first + 1) == std::string_view::npos) {
             name = text.substr(0, first);
             portText = text.substr(first + 1);
             if (portText.empty())

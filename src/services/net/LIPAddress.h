@@ -16,8 +16,7 @@ namespace sonetto {
 // forms: an empty host, a port that is not 1 ... 65535 in digits, an unclosed "[", or a bare IPv6
 // address with a port (which needs the brackets). A text with more than one colon and no brackets
 // is a bare IPv6 address.
-bool LSplitHostPort(std::string_view text, uint16_t defaultPort, std::string& host,
-                    uint16_t& port);
+bool LSplitHostPort(std::string_view text, uint16_t defaultPort, std::string& host, uint16_t& port);
 
 // A port in digits, 1 ... 65535; 0 for anything else.
 uint16_t LParsePort(std::string_view digits);

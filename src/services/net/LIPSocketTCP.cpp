@@ -26,11 +26,12 @@ constexpr size_t kSendPiece = 1024;
 class LDeadline {
 public:
     explicit LDeadline(int milliseconds)
-        : m_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, milliseconds))) {}
+        : m_end(std::chrono::steady_clock::now() +
+                std::chrono::milliseconds(std::max(0, milliseconds))) {}
     // Milliseconds left, rounded up; 0 once passed.
     int Left() const {
-        const auto rest = std::chrono::ceil<std::chrono::milliseconds>(
-            m_end - std::chrono::steady_clock::now());
+        const auto rest =
+            std::chrono::ceil<std::chrono::milliseconds>(m_end - std::chrono::steady_clock::now());
         return rest.count() > 0 ? static_cast<int>(std::min<long long>(rest.count(), INT_MAX)) : 0;
     }
 
@@ -306,8 +307,8 @@ LProcessResult ProcessRecvLine(LProgressDialog& dialog, std::string& line, int t
     }
 }
 
-LProcessResult ProcessSend(LProgressDialog& dialog, const void* bytes, size_t length,
-                           int timeoutMs, LIPSocketTCP& socket) {
+LProcessResult ProcessSend(LProgressDialog& dialog, const void* bytes, size_t length, int timeoutMs,
+                           LIPSocketTCP& socket) {
     if (!socket.IsOpen())
         return LProcessResult::kFailed;
     const LDeadline deadline(timeoutMs);
@@ -385,7 +386,8 @@ LProcessResult ProcessStartTLS(LProgressDialog& dialog, LIPSocketTCP& socket,
     X509_VERIFY_PARAM* check = SSL_get0_param(socket.m_ssl);
     X509_VERIFY_PARAM_set_hostflags(check, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
     if (X509_VERIFY_PARAM_set1_ip_asc(check, options.host.c_str()) != 1) {
-        if (options.host.empty() || X509_VERIFY_PARAM_set1_host(check, options.host.c_str(), 0) != 1)
+        if (options.host.empty() ||
+            X509_VERIFY_PARAM_set1_host(check, options.host.c_str(), 0) != 1)
             return fail("no server name to check the certificate against");
         SSL_set_tlsext_host_name(socket.m_ssl, options.host.c_str());
     }

@@ -77,8 +77,8 @@ LProcessResult ProcessRecvLine(LProgressDialog& dialog, std::string& line, int t
                                LIPSocketTCP& socket);
 
 // Sends all bytes in pieces of at most 1024 bytes within the deadline.
-LProcessResult ProcessSend(LProgressDialog& dialog, const void* bytes, size_t length,
-                           int timeoutMs, LIPSocketTCP& socket);
+LProcessResult ProcessSend(LProgressDialog& dialog, const void* bytes, size_t length, int timeoutMs,
+                           LIPSocketTCP& socket);
 LProcessResult ProcessSendString(LProgressDialog& dialog, std::string_view text, int timeoutMs,
                                  LIPSocketTCP& socket);
 

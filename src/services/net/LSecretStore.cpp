@@ -9,16 +9,22 @@ namespace sonetto {
 namespace {
 
 const SecretSchema* Schema() {
-    static const SecretSchema schema = {
-        "com.halvornsonics.Sonetto.Password",
-        SECRET_SCHEMA_NONE,
-        {
-            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"server", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const SecretSchema schema = {"com.halvornsonics.Sonetto.Password",
+                                        SECRET_SCHEMA_NONE,
+                                        {
+                                            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                            {"server", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                            {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                        },
+                                        0,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr};
     return &schema;
 }
 
@@ -99,8 +105,8 @@ bool LSecretStore::Clear(std::string_view service, std::string_view server, std:
         return true;
     GError* error = nullptr;
     const std::string s = Text(service), h = Text(server), u = Text(user);
-    secret_password_clear_sync(Schema(), nullptr, &error, "service", s.c_str(), "server",
-                               h.c_str(), "user", u.c_str(), nullptr);
+    secret_password_clear_sync(Schema(), nullptr, &error, "service", s.c_str(), "server", h.c_str(),
+                               "user", u.c_str(), nullptr);
     if (error) {
         LTRACE("LSecretStore::Clear %s", error->message);
         g_clear_error(&error);

@@ -173,17 +173,24 @@ bool WriteDesktopEntry(const std::string& programPath, const std::vector<std::st
                        "Name=Sonetto\n"
                        "GenericName=Audio Editor\n"
                        "Comment=Record, edit and convert audio files\n"
-                       "Exec=" + exec + " %F\n"
+                       "Exec=" +
+                       exec +
+                       " %F\n"
                        "Icon=sonetto\n"
                        "Terminal=false\n"
                        "Categories=AudioVideo;Audio;AudioVideoEditing;\n"
-                       "MimeType=" + List::JoinList(all) + "\n"
+                       "MimeType=" +
+                       List::JoinList(all) +
+                       "\n"
                        "StartupWMClass=sonetto\n"
                        "Actions=EditWithSonetto;\n"
                        "\n"
                        "[Desktop Action EditWithSonetto]\n"
-                       "Name=" + verb + "\n"
-                       "Exec=" + exec + " -runedit %f\n";
+                       "Name=" +
+                       verb +
+                       "\n"
+                       "Exec=" +
+                       exec + " -runedit %f\n";
     return ReplaceText(LFileAssociations::DesktopEntryPath(), text);
 }
 
@@ -204,9 +211,15 @@ bool WriteOwnType(const std::string& name, std::string_view description) {
     const std::string text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-        "  <mime-type type=\"" + OwnType(name) + "\">\n"
-        "    <comment>" + (comment.empty() ? name + " audio" : comment) + "</comment>\n"
-        "    <glob pattern=\"*." + name + "\"/>\n"
+        "  <mime-type type=\"" +
+        OwnType(name) +
+        "\">\n"
+        "    <comment>" +
+        (comment.empty() ? name + " audio" : comment) +
+        "</comment>\n"
+        "    <glob pattern=\"*." +
+        name +
+        "\"/>\n"
         "  </mime-type>\n"
         "</mime-info>\n";
     if (!ReplaceText(LPathJoin(folder, "packages/sonetto-" + name + ".xml"), text))

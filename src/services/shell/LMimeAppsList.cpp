@@ -52,8 +52,7 @@ std::string LMimeAppsList::Serialize() const {
     return text;
 }
 
-LMimeAppsList::Position LMimeAppsList::Find(std::string_view section,
-                                            std::string_view key) const {
+LMimeAppsList::Position LMimeAppsList::Find(std::string_view section, std::string_view key) const {
     Position found;
     bool inside = false;
     for (size_t i = 0; i < m_lines.size(); ++i) {

@@ -100,7 +100,8 @@ LProcessResult Process(LProgressDialog& dialog, LTTS& request) {
         return LProcessResult::kDone;
 
     std::lock_guard lock(g_engineLock);
-    const std::vector<std::string> voices = StartEngine() ? VoiceNames() : std::vector<std::string>();
+    const std::vector<std::string> voices =
+        StartEngine() ? VoiceNames() : std::vector<std::string>();
     if (request.voiceIndex < 0 || static_cast<size_t>(request.voiceIndex) >= voices.size()) {
         dialog.ShowError(LTTSMissingEngineMessage());
         return LProcessResult::kFailed;

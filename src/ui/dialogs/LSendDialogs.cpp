@@ -36,10 +36,10 @@ QLineEdit* Field(QWidget* parent, const char* name, const std::string& text) {
 }
 
 QDialogButtonBox* OkCancel(QDialog* dialog, bool help) {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
-                                             (help ? QDialogButtonBox::Help
-                                                   : QDialogButtonBox::NoButton),
-                                         dialog);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                                 (help ? QDialogButtonBox::Help : QDialogButtonBox::NoButton),
+                             dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     QObject::connect(buttons, &QDialogButtonBox::helpRequested, dialog, [] { LOpenHelp(); });

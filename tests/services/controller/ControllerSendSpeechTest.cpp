@@ -45,10 +45,10 @@ protected:
 TEST_F(ControllerSendTest, ByFTPS) {
     const std::string root = serverDir.File("root");
     std::filesystem::create_directories(root + "/in");
-    test::LTestServer server("ftp_server.py",
-                             {"--root", root, "--cert", certificate.Certificate(), "--key",
-                              certificate.Key()},
-                             serverDir.Path());
+    test::LTestServer server(
+        "ftp_server.py",
+        {"--root", root, "--cert", certificate.Certificate(), "--key", certificate.Key()},
+        serverDir.Path());
     ASSERT_TRUE(server.Ready());
     const std::string path = OpenTake("take #2.wav");
     ui.AnswerDialog(LSendFileValues{{1, "", server.HostText(), "alice", "s3cret pass", "in"}});
@@ -65,16 +65,17 @@ TEST_F(ControllerSendTest, ByFTPS) {
     ui.AnswerDialog(LSendFileValues{{1, "", server.HostText(), "alice", "wrong", "in"}});
     dialog.CmSend();
     EXPECT_EQ(ui.progressErrors.back(), "Unable to log onto server \"" + server.HostText() + "\"");
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Cannot upload the file. Please try again."});
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{"Cannot upload the file. Please try again."});
 }
 
 TEST_F(ControllerSendTest, BySMTPWithThePasswordAskedFor) {
     const std::string mailDir = serverDir.File("mail");
     std::filesystem::create_directories(mailDir);
-    test::LTestServer server("smtp_server.py",
-                             {"--mail-dir", mailDir, "--cert", certificate.Certificate(), "--key",
-                              certificate.Key()},
-                             serverDir.Path());
+    test::LTestServer server(
+        "smtp_server.py",
+        {"--mail-dir", mailDir, "--cert", certificate.Certificate(), "--key", certificate.Key()},
+        serverDir.Path());
     ASSERT_TRUE(server.Ready());
     LEmailSettings mail;
     mail.useMailProgram = false;
@@ -89,7 +90,8 @@ TEST_F(ControllerSendTest, BySMTPWithThePasswordAskedFor) {
     EXPECT_TRUE(MessageTexts().empty()) << testing::PrintToString(ui.progressErrors);
     EXPECT_EQ(std::get<LPasswordValues>(ui.dialogs.back()).prompt,
               "Password for alice on 127.0.0.1");
-    EXPECT_EQ(server.LogLines("AUTH"), (std::vector<std::string>{"AUTH LOGIN tls=1 user=alice ok=1"}));
+    EXPECT_EQ(server.LogLines("AUTH"),
+              (std::vector<std::string>{"AUTH LOGIN tls=1 user=alice ok=1"}));
     const auto messages = server.LogLines("MESSAGE ");
     ASSERT_EQ(messages.size(), 1u);
     std::ifstream in(messages[0].substr(8));

@@ -58,10 +58,10 @@ protected:
     std::vector<std::string> Parts(const std::string& mailPath, const std::string& out) {
         std::filesystem::create_directories(out);
         std::string listing;
-        EXPECT_EQ(test::RunProgram({test::kPython, test::SupportScript("mail_parts.py"), mailPath,
-                                    out},
-                                   &listing),
-                  0);
+        EXPECT_EQ(
+            test::RunProgram({test::kPython, test::SupportScript("mail_parts.py"), mailPath, out},
+                             &listing),
+            0);
         std::vector<std::string> lines;
         std::istringstream in(listing);
         for (std::string line; std::getline(in, line);)
@@ -106,7 +106,8 @@ TEST_F(EmailSMTPSendTest, StartTLSThenAuthAndAttachmentsComeBackExactly) {
                         File("caf\xc3\xa9 \"quoted\".bin", "abc")};
     ASSERT_EQ(Send(mail), LProcessResult::kDone) << testing::PrintToString(Errors());
     EXPECT_EQ(server->LogLines("STARTTLS").size(), 1u);
-    EXPECT_EQ(server->LogLines("AUTH"), (std::vector<std::string>{"AUTH LOGIN tls=1 user=alice ok=1"}));
+    EXPECT_EQ(server->LogLines("AUTH"),
+              (std::vector<std::string>{"AUTH LOGIN tls=1 user=alice ok=1"}));
     EXPECT_EQ(server->LogLines("MAIL"), (std::vector<std::string>{"MAIL <me@example.com> tls=1"}));
     const auto messages = server->LogLines("MESSAGE ");
     ASSERT_EQ(messages.size(), 1u);
@@ -158,9 +159,10 @@ TEST_F(EmailSMTPSendTest, EachStepsRefusalGivesItsMessage) {
         {"helo", false, "Mail host server error (HELO not accepted)"},
         {"auth", true, "Email authentication username or password not accepted"},
         {"mail", false, "Mail host server error (MAIL FROM not accepted)"},
-        {"rcpt", false, "Mail send error (RCPT TO not accepted). Your server may required "
-                        "authenticated email. Append :username:password to the SMTP server name "
-                        "for authentication."},
+        {"rcpt", false,
+         "Mail send error (RCPT TO not accepted). Your server may required "
+         "authenticated email. Append :username:password to the SMTP server name "
+         "for authentication."},
         {"data", false, "Mail host server error (DATA not accepted)"},
         {"dot", false, "Mail host server error (data terminator not accepted)"},
     };
@@ -217,7 +219,8 @@ TEST_F(EmailSMTPSendTest, NoHostAndNoServer) {
     }
     mail.mailHost = host;
     EXPECT_EQ(Send(mail), LProcessResult::kFailed);
-    EXPECT_EQ(Errors(), std::vector<std::string>{"Unable to connect to mail server \"" + host + "\"."});
+    EXPECT_EQ(Errors(),
+              std::vector<std::string>{"Unable to connect to mail server \"" + host + "\"."});
 }
 
 TEST_F(EmailSMTPSendTest, CancelShowsNothing) {

@@ -22,8 +22,8 @@ protected:
         std::filesystem::create_directories(root + "/incoming");
     }
     std::unique_ptr<LTestServer> Server(bool noSize = false) {
-        std::vector<std::string> arguments = {"--root", root, "--cert", certificate.Certificate(),
-                                              "--key", certificate.Key()};
+        std::vector<std::string> arguments = {
+            "--root", root, "--cert", certificate.Certificate(), "--key", certificate.Key()};
         if (noSize)
             arguments.push_back("--no-size");
         auto server = std::make_unique<LTestServer>("ftp_server.py", arguments, dir.Path());
@@ -40,8 +40,8 @@ protected:
         return path;
     }
     LFtpSendFile Send(const LTestServer& server, const std::string& path) {
-        return {server.HostText(), "alice", "s3cret pass", "incoming", path,
-                certificate.Certificate()};
+        return {server.HostText(), "alice", "s3cret pass",
+                "incoming",        path,    certificate.Certificate()};
     }
 
     test::LTempDir dir;

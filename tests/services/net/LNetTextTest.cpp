@@ -123,8 +123,8 @@ TEST(LSMTPReplyTest, CodesContinuationsAndExtensions) {
         int code;
     };
     // Lines that end a reply, and the code each gives (0: none a step accepts).
-    const Case cases[] = {{"220 ready", 220}, {"354", 354}, {"25", 0},        {"", 0},
-                          {"abc def", 0},     {"250x", 0},  {"999 odd", 0},  {"235 ok", 235}};
+    const Case cases[] = {{"220 ready", 220}, {"354", 354}, {"25", 0},      {"", 0},
+                          {"abc def", 0},     {"250x", 0},  {"999 odd", 0}, {"235 ok", 235}};
     for (const Case& c : cases) {
         LSMTPReplyParser one;
         EXPECT_TRUE(one.AddLine(c.line)) << c.line;

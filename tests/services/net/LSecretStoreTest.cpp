@@ -66,8 +66,8 @@ TEST(LSecretStoreTest, FoundAgainAndNeverInTheClear) {
     EXPECT_EQ(LoadEmailSettings().password, "typed-mail-3456");
 
     const std::string file = ReadText(settings.SettingsFile());
-    for (const char* password : {"first-pw-1234", "clear-ftp-5678", "clear-mail-9012",
-                                 "typed-mail-3456"}) {
+    for (const char* password :
+         {"first-pw-1234", "clear-ftp-5678", "clear-mail-9012", "typed-mail-3456"}) {
         EXPECT_EQ(file.find(password), std::string::npos) << password;
         EXPECT_FALSE(AnyFileHolds(home, password)) << password;
     }

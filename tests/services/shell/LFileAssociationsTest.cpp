@@ -129,8 +129,9 @@ TEST_F(LFileAssociationsTest, SharedNonAudioOwnAndChangedTypes) {
     ASSERT_FALSE(rawTypes.empty());
     EXPECT_FALSE(LFileAssociations::IsAudioType(rawTypes.front()));
     EXPECT_FALSE(list.Get(LMimeAppsList::kDefaults, rawTypes.front()));
-    EXPECT_EQ(LMimeAppsList::SplitList(list.Get(LMimeAppsList::kAdded, rawTypes.front()).value_or("")),
-              std::vector<std::string>{"sonetto.desktop"});
+    EXPECT_EQ(
+        LMimeAppsList::SplitList(list.Get(LMimeAppsList::kAdded, rawTypes.front()).value_or("")),
+        std::vector<std::string>{"sonetto.desktop"});
     EXPECT_TRUE(LFileAssociations::IsRegistered(".raw", program));
 
     // A default the user chose after Sonetto stays on restore.
@@ -144,8 +145,7 @@ TEST_F(LFileAssociationsTest, SharedNonAudioOwnAndChangedTypes) {
     // An extension the system does not know gets a type of Sonetto's own.
     EXPECT_EQ(LFileAssociations::TypesOf(".vox"), std::vector<std::string>{"audio/x-sonetto-vox"});
     ASSERT_TRUE(LFileAssociations::Register(".vox", "Dialogic <VOX>", program));
-    const std::string package =
-        ReadText(settings.DataHome() + "/mime/packages/sonetto-vox.xml");
+    const std::string package = ReadText(settings.DataHome() + "/mime/packages/sonetto-vox.xml");
     EXPECT_NE(package.find("<glob pattern=\"*.vox\"/>"), std::string::npos);
     EXPECT_NE(package.find("Dialogic &lt;VOX&gt;"), std::string::npos);
     EXPECT_EQ(Default("audio/x-sonetto-vox"), "sonetto.desktop");

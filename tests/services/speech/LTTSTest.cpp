@@ -185,8 +185,8 @@ TEST(LTTSTest, AnEngineWithoutItsDataIsTheMissingEngine) {
 
 TEST(LTTSAudioDestTest, FormatRulesAndHeader) {
     EXPECT_EQ(LTTSAudioDest::PcmFormat(48000, 2, 24),
-              (std::vector<uint8_t>{1, 0, 2, 0, 0x80, 0xBB, 0, 0, 0x00, 0x65, 0x04, 0, 6, 0, 24,
-                                    0, 0, 0}));
+              (std::vector<uint8_t>{1, 0, 2, 0, 0x80, 0xBB, 0, 0, 0x00, 0x65, 0x04, 0, 6, 0, 24, 0,
+                                    0, 0}));
     test::LTempDir dir;
     LTTSAudioDest dest;
     ASSERT_TRUE(dest.Create(dir.File("x.wav")));

@@ -112,26 +112,30 @@ void LIPSocketTCP::Close() {
     m_pending.clear();
 }
 
+LIPSocketTCP::Io LIPSocketTCP::TLSResult(int n, size_t& moved) {
+    if (n > 0) {
+        moved = static_cast<size_t>(n);
+        return Io::kDone;
+    }
+    switch (SSL_get_error(m_ssl, n)) {
+    case SSL_ERROR_WANT_READ:
+        return Io::kWouldRead;
+    case SSL_ERROR_WANT_WRITE:
+        return Io::kWouldWrite;
+    case SSL_ERROR_ZERO_RETURN:
+        return Io::kClosed;
+    default:
+        m_lastError = OpenSSLErrorText();
+        return Io::kFailed;
+    }
+}
+
 LIPSocketTCP::Io LIPSocketTCP::ReadSome(char* buffer, size_t size, size_t& got) {
     got = 0;
     if (m_ssl) {
         ERR_clear_error();
         const int n = SSL_read(m_ssl, buffer, static_cast<int>(std::min<size_t>(size, INT_MAX)));
-        if (n > 0) {
-            got = static_cast<size_t>(n);
-            return Io::kDone;
-        }
-        switch (SSL_get_error(m_ssl, n)) {
-        case SSL_ERROR_WANT_READ:
-            return Io::kWouldRead;
-        case SSL_ERROR_WANT_WRITE:
-            return Io::kWouldWrite;
-        case SSL_ERROR_ZERO_RETURN:
-            return Io::kClosed;
-        default:
-            m_lastError = OpenSSLErrorText();
-            return Io::kFailed;
-        }
+        return TLSResult(n, got);
     }
     for (;;) {
         const ssize_t n = ::recv(m_fd, buffer, size, 0);
@@ -152,21 +156,7 @@ LIPSocketTCP::Io LIPSocketTCP::WriteSome(const char* bytes, size_t size, size_t&
     if (m_ssl) {
         ERR_clear_error();
         const int n = SSL_write(m_ssl, bytes, static_cast<int>(std::min<size_t>(size, INT_MAX)));
-        if (n > 0) {
-            put = static_cast<size_t>(n);
-            return Io::kDone;
-        }
-        switch (SSL_get_error(m_ssl, n)) {
-        case SSL_ERROR_WANT_READ:
-            return Io::kWouldRead;
-        case SSL_ERROR_WANT_WRITE:
-            return Io::kWouldWrite;
-        case SSL_ERROR_ZERO_RETURN:
-            return Io::kClosed;
-        default:
-            m_lastError = OpenSSLErrorText();
-            return Io::kFailed;
-        }
+        return TLSResult(n, put);
     }
     for (;;) {
         const ssize_t n = ::send(m_fd, bytes, size, MSG_NOSIGNAL);

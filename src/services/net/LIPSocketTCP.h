@@ -48,6 +48,8 @@ private:
     enum class Io { kDone, kWouldRead, kWouldWrite, kClosed, kFailed };
     Io ReadSome(char* buffer, size_t size, size_t& got);
     Io WriteSome(const char* bytes, size_t size, size_t& put);
+    // What an SSL_read or SSL_write that returned `n` did.
+    Io TLSResult(int n, size_t& moved);
     LWaitResult WaitFor(LProgressDialog& dialog, Io direction, int milliseconds);
 
     friend LProcessResult ProcessConnect(LProgressDialog&, LIPSocketTCP&, const LIPAddress&, bool,

@@ -39,6 +39,22 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
+    // Logs on (into "incoming" when `folder`) and downloads a file, as components are fetched.
+    LProcessResult Download(LHeadlessProgress& progress, const LTestServer& server,
+                            const std::string& name, const std::string& target, bool folder) {
+        LProcessResult result = LProcessResult::kFailed;
+        progress.Open(nullptr, [&](LProgressDialog& dialog) {
+            LFileTransferProtocol ftp;
+            ftp.SetCAFile(certificate.Certificate());
+            if (ftp.ProcessFtpLogOnServer(dialog, server.HostText(), "alice", "s3cret pass") ==
+                    LProcessResult::kDone &&
+                (!folder ||
+                 ftp.ProcessFtpSetCurrentDirectory(dialog, "incoming") == LProcessResult::kDone))
+                result = ftp.ProcessFtpDownload(dialog, name, target);
+            return true;
+        });
+        return result;
+    }
     LFtpSendFile Send(const LTestServer& server, const std::string& path) {
         return {server.HostText(), "alice", "s3cret pass",
                 "incoming",        path,    certificate.Certificate()};
@@ -111,16 +127,7 @@ TEST_F(LFileTransferProtocolTest, DownloadWithoutASizeCompletes) {
     const std::string target = dir.File("downloaded.bin");
     std::ofstream(target) << "an older file";
     LHeadlessProgress progress;
-    LProcessResult result = LProcessResult::kFailed;
-    progress.Open(nullptr, [&](LProgressDialog& dialog) {
-        LFileTransferProtocol ftp;
-        ftp.SetCAFile(certificate.Certificate());
-        if (ftp.ProcessFtpLogOnServer(dialog, server->HostText(), "alice", "s3cret pass") ==
-                LProcessResult::kDone &&
-            ftp.ProcessFtpSetCurrentDirectory(dialog, "incoming") == LProcessResult::kDone)
-            result = ftp.ProcessFtpDownload(dialog, "component.bin", target);
-        return true;
-    });
+    const LProcessResult result = Download(progress, *server, "component.bin", target, true);
     ASSERT_EQ(result, LProcessResult::kDone);
     EXPECT_EQ(test::RunProgram({"cmp", source, target}), 0);
     // Counted against 1,048,576 bytes: 200,000 of them fill 0.1 + 0.9 x 0.19 of the bar.
@@ -140,15 +147,7 @@ TEST_F(LFileTransferProtocolTest, CancelStopsAnUploadAndAFailedDownloadKeepsTheO
     const std::string target = dir.File("kept.bin");
     std::ofstream(target) << "the good file";
     LHeadlessProgress downloading;
-    LProcessResult result = LProcessResult::kDone;
-    downloading.Open(nullptr, [&](LProgressDialog& dialog) {
-        LFileTransferProtocol ftp;
-        ftp.SetCAFile(certificate.Certificate());
-        EXPECT_EQ(ftp.ProcessFtpLogOnServer(dialog, server->HostText(), "alice", "s3cret pass"),
-                  LProcessResult::kDone);
-        result = ftp.ProcessFtpDownload(dialog, "not-there.bin", target);
-        return true;
-    });
+    const LProcessResult result = Download(downloading, *server, "not-there.bin", target, false);
     EXPECT_EQ(result, LProcessResult::kFailed);
     std::ifstream in(target);
     std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -21,9 +21,11 @@ protected:
         ASSERT_TRUE(certificate.Made());
         std::filesystem::create_directories(root + "/incoming");
     }
-    std::unique_ptr<LTestServer> Server(bool noSize = false) {
-        std::vector<std::string> arguments = {
-            "--root", root, "--cert", certificate.Certificate(), "--key", certificate.Key()};
+    std::unique_ptr<LTestServer> Server(bool noSize = false, bool tls = true) {
+        std::vector<std::string> arguments = {"--root", root};
+        if (tls)
+            arguments.insert(arguments.end(),
+                             {"--cert", certificate.Certificate(), "--key", certificate.Key()});
         if (noSize)
             arguments.push_back("--no-size");
         auto server = std::make_unique<LTestServer>("ftp_server.py", arguments, dir.Path());
@@ -100,6 +102,18 @@ TEST_F(LFileTransferProtocolTest, RouteFailuresGiveTheirMessages) {
         EXPECT_EQ(progress.Errors(), std::vector<std::string>{message});
     }
     EXPECT_FALSE(std::filesystem::exists(root + "/incoming/take.wav"));
+}
+
+// A server without TLS never sees the password: the log-on fails before PASS.
+TEST_F(LFileTransferProtocolTest, NoPasswordInTheClear) {
+    auto server = Server(false, false);
+    LFtpSendFile send = Send(*server, Local("take.wav", 100));
+    LHeadlessProgress progress;
+    EXPECT_EQ(RunProcess(progress, send), LProcessResult::kFailed);
+    const std::string message = "Unable to log onto server \"" + server->HostText() + "\"";
+    EXPECT_EQ(progress.Errors(), std::vector<std::string>{message});
+    EXPECT_EQ(server->LogLines("CONNECT").size(), 1u);
+    EXPECT_TRUE(server->LogLines("LOGIN").empty());
 }
 
 TEST_F(LFileTransferProtocolTest, LineBreaksAreRefusedBeforeConnecting) {

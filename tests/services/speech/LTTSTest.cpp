@@ -139,27 +139,19 @@ TEST(LTTSTest, EmptyTextMissingVoiceAndCancelLeaveNoFile) {
     EXPECT_FALSE(made());
 }
 
-// Markup and phoneme brackets are text like any other: the same samples as the words without
-// any markup meaning (SSML would drop the tag; phoneme input would speak the letters as sounds).
+// Markup is text like any other: read as SSML, "<speak>one</speak>" would say "one"; as plain
+// text the tags are spoken too, which takes far longer.
 TEST(LTTSTest, TextIsPlainText) {
     test::LTempDir dir;
     test::LTempSettings settings;
     const int english = VoiceIndex("English (Great Britain)");
-    LTTS tagged{"<speak>one</speak> [[h@l'oU]]", dir.File("a.wav"), english};
-    LHeadlessProgress progress;
-    ASSERT_EQ(RunProcess(progress, tagged), LProcessResult::kDone);
-    ASSERT_EQ(test::RunProgram({"espeak-ng", "-v", "English (Great Britain)", "-w",
-                                dir.File("cli.wav"), "--", "<speak>one</speak> [[h@l'oU]]"}),
-              0);
-    // The program reads phoneme brackets; what it says for the tag part differs, so only the
-    // start is compared: the tag is spoken, not taken as markup.
-    const auto ours = WavSamples(test::ReadFileBytes(dir.File("a.wav")));
-    LTTS plain{"one", dir.File("b.wav"), english};
-    LHeadlessProgress again;
-    ASSERT_EQ(RunProcess(again, plain), LProcessResult::kDone);
-    const auto word = WavSamples(test::ReadFileBytes(dir.File("b.wav")));
-    // "<speak>one</speak>" said as text is far longer than "one".
-    EXPECT_GT(ours.size(), word.size() * 2);
+    const auto spoken = [&](const std::string& text) {
+        LTTS speech{text, dir.File("out.wav"), english};
+        LHeadlessProgress progress;
+        EXPECT_EQ(RunProcess(progress, speech), LProcessResult::kDone);
+        return WavSamples(test::ReadFileBytes(speech.outputPath)).size();
+    };
+    EXPECT_GT(spoken("<speak>one</speak>"), 2 * spoken("one"));
 }
 
 // In a process of its own (the engine starts once per process): an engine whose data folder is

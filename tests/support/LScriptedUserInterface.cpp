@@ -22,6 +22,16 @@ private:
 
 } // namespace
 
+// Out of line: inlined into a test, GCC 12 at -O3 takes the answer variant's alternatives for
+// maybe-uninitialized parts of each other.
+void LScriptedUserInterface::AnswerDialog(LDialogValues values) {
+    m_dialogs.push_back(std::move(values));
+}
+
+void LScriptedUserInterface::CancelDialog(LDialogId id) {
+    m_dialogs.push_back(id);
+}
+
 bool LScriptedUserInterface::ScriptUsed() const {
     return m_answers.empty() && m_dialogs.empty() && m_opens.empty() && m_saves.empty() &&
            m_cancelAt.empty();

@@ -30,9 +30,9 @@ public:
     // --- the script ---
     void AnswerMessage(LAnswer answer) { m_answers.push_back(answer); }
     // The next named dialog gets OK with these values; its kind must be the one asked for.
-    void AnswerDialog(LDialogValues values) { m_dialogs.push_back(std::move(values)); }
+    void AnswerDialog(LDialogValues values);
     // The next named dialog of this kind is cancelled.
-    void CancelDialog(LDialogId id) { m_dialogs.push_back(id); }
+    void CancelDialog(LDialogId id);
     void AnswerOpen(std::vector<std::string> paths) { m_opens.push_back(std::move(paths)); }
     void CancelOpen() { m_opens.push_back(std::nullopt); }
     void AnswerSave(std::string path, int filterIndex = 1) {

@@ -1,5 +1,6 @@
 #include "speech/LTTSAudioDest.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/LTrace.h"
@@ -8,18 +9,15 @@ namespace sonetto {
 
 namespace {
 
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
+// Little-endian fields written in place (the buffers are sized first).
+void Store32(uint8_t* at, uint32_t v) {
     for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        at[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void PutTag(std::vector<uint8_t>& out, const char* tag) {
-    out.insert(out.end(), tag, tag + 4);
+void Store16(uint8_t* at, uint16_t v) {
+    at[0] = static_cast<uint8_t>(v);
+    at[1] = static_cast<uint8_t>(v >> 8);
 }
 
 } // namespace
@@ -32,14 +30,13 @@ LTTSAudioDest::~LTTSAudioDest() {
 std::vector<uint8_t> LTTSAudioDest::PcmFormat(uint32_t sampleRate, uint16_t channels,
                                               uint16_t bitsPerSample) {
     const auto blockAlign = static_cast<uint16_t>(channels * bitsPerSample / 8);
-    std::vector<uint8_t> block;
-    Put16(block, 1); // PCM
-    Put16(block, channels);
-    Put32(block, sampleRate);
-    Put32(block, sampleRate * blockAlign);
-    Put16(block, blockAlign);
-    Put16(block, bitsPerSample);
-    Put16(block, 0); // no extra bytes
+    std::vector<uint8_t> block(18, 0); // no extra bytes
+    Store16(&block[0], 1);             // PCM
+    Store16(&block[2], channels);
+    Store32(&block[4], sampleRate);
+    Store32(&block[8], sampleRate * blockAlign);
+    Store16(&block[12], blockAlign);
+    Store16(&block[14], bitsPerSample);
     return block;
 }
 
@@ -68,19 +65,17 @@ bool LTTSAudioDest::WaveFormatSet(std::span<const uint8_t> block) {
 }
 
 std::vector<uint8_t> LTTSAudioDest::Header() const {
-    const auto extra = static_cast<uint32_t>(m_format.size() - 18);
-    std::vector<uint8_t> header;
-    PutTag(header, "RIFF");
-    Put32(header, static_cast<uint32_t>(38 + extra + m_dataBytes));
-    PutTag(header, "WAVE");
-    PutTag(header, "fmt ");
-    Put32(header, 18 + extra);
-    std::vector<uint8_t> format = m_format;
-    format[16] = static_cast<uint8_t>(extra);
-    format[17] = static_cast<uint8_t>(extra >> 8);
-    header.insert(header.end(), format.begin(), format.end());
-    PutTag(header, "data");
-    Put32(header, static_cast<uint32_t>(m_dataBytes));
+    const size_t formatBytes = m_format.size();
+    const auto extra = static_cast<uint32_t>(formatBytes - 18);
+    std::vector<uint8_t> header(28 + formatBytes, 0);
+    std::memcpy(&header[0], "RIFF", 4);
+    Store32(&header[4], static_cast<uint32_t>(38 + extra + m_dataBytes));
+    std::memcpy(&header[8], "WAVEfmt ", 8);
+    Store32(&header[16], 18 + extra);
+    std::copy(m_format.begin(), m_format.end(), header.begin() + 20);
+    Store16(&header[20 + 16], static_cast<uint16_t>(extra));
+    std::memcpy(&header[20 + formatBytes], "data", 4);
+    Store32(&header[24 + formatBytes], static_cast<uint32_t>(m_dataBytes));
     return header;
 }
 

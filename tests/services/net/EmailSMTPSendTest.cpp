@@ -223,6 +223,34 @@ TEST_F(EmailSMTPSendTest, NoHostAndNoServer) {
               std::vector<std::string>{"Unable to connect to mail server \"" + host + "\"."});
 }
 
+// Peers that are no mail servers at all get the greeting's message (silence too, but only after
+// the reply's 40 s, which LIPSocketTCPTest shows with a shorter deadline).
+TEST_F(EmailSMTPSendTest, HostileGreetingsGetTheMessage) {
+    const std::function<void(int)> peers[] = {
+        [](int fd) {
+            const std::string chunk(8192, 'a');
+            for (int i = 0; i < 64; ++i)
+                test::LRawServer::Send(fd, chunk);
+        },
+        [](int fd) {
+            std::string lines;
+            for (int i = 0; i < 1000; ++i)
+                lines += "220-more\r\n";
+            test::LRawServer::Send(fd, lines);
+        },
+        [](int fd) { test::LRawServer::Send(fd, "220-first\r\n220 sec"); },
+    };
+    for (const auto& serve : peers) {
+        test::LRawServer peer(serve);
+        EmailSMTPSendProcess mail;
+        mail.from = "me@example.com";
+        mail.recipients = "you@example.org";
+        mail.mailHost = peer.HostText();
+        EXPECT_EQ(Send(mail), LProcessResult::kFailed);
+        EXPECT_EQ(Errors(), std::vector<std::string>{"Mail server not responding"});
+    }
+}
+
 TEST_F(EmailSMTPSendTest, CancelShowsNothing) {
     auto server = Server();
     EmailSMTPSendProcess mail = Mail(*server);

@@ -10,6 +10,7 @@
 #include "formats/LDCTDecode.h"
 #include "formats/LWaveFile.h"
 #include "process/LHeadlessProgress.h"
+#include "process/LProcess.h"
 
 namespace {
 // A folder of its own for the copied WAV part, removed at exit.
@@ -37,12 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unlink(wave.c_str());
     sonetto::LHeadlessProgress dialog;
     sonetto::LDCTDecode record{file.Path(), wave};
-    int result = 2;
-    dialog.Open(nullptr, [&](sonetto::LProgressDialog& opened) {
-        result = Process(opened, record);
-        return true;
-    });
-    if (result == 0) {
+    const sonetto::LProcessResult result = sonetto::RunProcess(dialog, record);
+    if (result == sonetto::LProcessResult::kDone) {
         sonetto::LSoundSource source = sonetto::LWaveFile::OpenSource(wave);
         sonetto::fuzz::ExerciseSource(*source.Get());
     }

@@ -56,8 +56,4 @@ LMailHost LParseMailHost(std::string_view text) {
     return result;
 }
 
-std::string LMailHostWithoutLogon(const LMailHost& host) {
-    return host.HostText();
-}
-
 } // namespace sonetto

@@ -5,8 +5,8 @@
 //   3. "user:password@host[:port]": the host is what follows the last "@" (a user name may be an
 //      address with an "@" of its own), the part before it is split at its first colon (no colon:
 //      the whole part is the user name, the password is empty).
-// The port defaults to 25. A text that is none of these (an empty host, a port outside 1 ...
-// 65535) is not valid.
+// The port defaults to 25. An IPv6 address is written in brackets ("[2001:db8::1]:587"). A text
+// that is none of these (an empty host, a port outside 1 ... 65535) is not valid.
 
 #include <cstdint>
 #include <string>
@@ -21,7 +21,8 @@ struct LMailHost {
     std::string password;
     bool valid = false;
 
-    // "host", "host:port" or "[v6]:port" for a message or an address look-up.
+    // "host", "host:port" or "[v6]:port": the server without the log-on, for a message, an
+    // address look-up, or storing once the password has gone to the Secret Service.
     std::string HostText() const;
 };
 
@@ -30,9 +31,5 @@ inline constexpr uint16_t kSMTPPort = 25;
 inline constexpr uint16_t kSMTPTLSPort = 465;
 
 LMailHost LParseMailHost(std::string_view text);
-
-// The host text without its log-on (form 1), for storing once the password has gone to the secret
-// store; the user name is kept apart.
-std::string LMailHostWithoutLogon(const LMailHost& host);
 
 } // namespace sonetto

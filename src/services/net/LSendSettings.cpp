@@ -42,7 +42,7 @@ LEmailSettings LoadEmailSettings() {
         // password to the Secret Service, so the file no longer holds it.
         settings.user = host.user;
         settings.password = host.password;
-        const std::string plain = LMailHostWithoutLogon(host);
+        const std::string plain = host.HostText();
         if (host.password.empty() ||
             LSecretStore::Store(kSMTPSecret, plain, host.user, host.password)) {
             SettingsWrite(keys::Email::kMailUserName, host.user);
@@ -60,7 +60,7 @@ void StoreEmailSettings(const LEmailSettings& settings) {
     const LMailHost host = LParseMailHost(settings.mailHost);
     if (host.valid && !host.user.empty()) {
         // A log-on typed into the host field counts as typed into its own fields.
-        stored.mailHost = LMailHostWithoutLogon(host);
+        stored.mailHost = host.HostText();
         stored.user = host.user;
         if (!host.password.empty())
             stored.password = host.password;

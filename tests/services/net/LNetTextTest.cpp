@@ -102,8 +102,8 @@ TEST(LMailHostTest, TheThreeForms) {
         EXPECT_EQ(host.user, c.user) << c.text;
         EXPECT_EQ(host.password, c.password) << c.text;
     }
-    EXPECT_EQ(LMailHostWithoutLogon(LParseMailHost("me:pw@[::1]:2525")), "[::1]:2525");
-    EXPECT_EQ(LMailHostWithoutLogon(LParseMailHost("smtp.example.com:me:pw")), "smtp.example.com");
+    EXPECT_EQ(LParseMailHost("me:pw@[::1]:2525").HostText(), "[::1]:2525");
+    EXPECT_EQ(LParseMailHost("smtp.example.com:me:pw").HostText(), "smtp.example.com");
 }
 
 TEST(LSMTPReplyTest, CodesContinuationsAndExtensions) {

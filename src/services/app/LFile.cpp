@@ -49,6 +49,14 @@ std::string ProductFolder(const std::string& base) {
 
 } // namespace
 
+std::string LFile::GetConfigHome() {
+    return XdgBaseFolder("XDG_CONFIG_HOME", ".config");
+}
+
+std::string LFile::GetDataHome() {
+    return XdgBaseFolder("XDG_DATA_HOME", ".local/share");
+}
+
 std::string LFile::GetSharedDataFolderApp() {
     const std::string folder = ProductFolder(XdgBaseFolder("XDG_DATA_HOME", ".local/share"));
     if (!folder.empty())

@@ -21,6 +21,12 @@ public:
     // Empty when neither the variable nor a home folder is known.
     static std::string GetConfigFolderApp();
 
+    // The XDG base folders themselves ("$XDG_CONFIG_HOME", "$XDG_DATA_HOME", or their defaults
+    // under the home folder), for files the desktop shares (mimeapps.list, desktop entries); not
+    // created here. Empty when neither the variable nor a home folder is known.
+    static std::string GetConfigHome();
+    static std::string GetDataHome();
+
     // Creates a folder and every missing folder above it with the given permission bits. True when
     // the folder exists afterwards.
     static bool CreateFolderPath(std::string_view path, unsigned mode = 0700);

@@ -231,6 +231,12 @@ inline constexpr std::string_view kSection = "Email";
 inline constexpr LSettingText kMailSMTPHost{kSection, "MailSMTPHost", ""};
 inline constexpr LSettingText kReplyToEmail{kSection, "ReplyToEmail", ""};
 inline constexpr LSettingFlag kUseMAPI{kSection, "UseMAPI", true};
+// The log-on of the mail host, when not written into the host text; its password is kept in the
+// Secret Service (LSecretStore.h), never here.
+inline constexpr LSettingText kMailUserName{kSection, "MailUserName", ""};
+// A password may go to a server that offers no TLS only when this is set.
+inline constexpr LSettingFlag kAllowUnencryptedPassword{kSection, "AllowUnencryptedPassword",
+                                                        false};
 } // namespace Email
 
 // "SendEmail": the Send File dialog's e-mail address.
@@ -239,7 +245,8 @@ inline constexpr std::string_view kSection = "SendEmail";
 inline constexpr LSettingText kAddress{kSection, "Address", ""};
 } // namespace SendEmail
 
-// "SendFTP": the Send File dialog's FTP route; the password is protected by its caller.
+// "SendFTP": the Send File dialog's FTP route. A password found here (written by hand or by an
+// older version) moves to the Secret Service when one runs.
 namespace SendFTP {
 inline constexpr std::string_view kSection = "SendFTP";
 inline constexpr LSettingText kFtpServer{kSection, "FtpServer", ""};
@@ -247,6 +254,29 @@ inline constexpr LSettingText kFtpUserName{kSection, "FtpUserName", ""};
 inline constexpr LSettingText kFtpPassword{kSection, "FtpPassword", ""};
 inline constexpr LSettingText kFtpDirectory{kSection, "FtpDirectory", ""};
 } // namespace SendFTP
+
+// "Network": the mail and FTP connections.
+namespace Network {
+inline constexpr std::string_view kSection = "Network";
+// Certificate authorities (a PEM file) trusted besides the system's, for servers with a
+// certificate of their own.
+inline constexpr LSettingText kCAFile{kSection, "CAFile", ""};
+} // namespace Network
+
+// "Speech": the speech engine.
+namespace Speech {
+inline constexpr std::string_view kSection = "Speech";
+// Where the missing-engine message sends the user.
+inline constexpr LSettingText kEngineAddress{kSection, "EngineAddress",
+                                             "https://github.com/espeak-ng/espeak-ng"};
+} // namespace Speech
+
+// "FileTypesBackup": the default program of each MIME type before Sonetto became it, by type
+// ("audio/x-wav=vlc.desktop;"); an empty value means there was none. The first backup of a type is
+// kept, so registering again cannot make Sonetto its own backup.
+namespace FileTypesBackup {
+inline constexpr std::string_view kSection = "FileTypesBackup";
+} // namespace FileTypesBackup
 
 // "Folders": named data folders (InstallDialog::GetLocalDataFolder); "Current" holds the
 // working folder's default and the program's small data files.

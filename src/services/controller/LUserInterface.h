@@ -19,6 +19,7 @@
 #include "formats/LEncoderSettings.h"
 #include "formats/LRawSettings.h"
 #include "formats/LWaveFormat.h"
+#include "net/LSendSettings.h"
 #include "process/LProgressDialog.h"
 #include "stream/LSampleFormat.h"
 #include "stream/LSoundProcessor.h"
@@ -76,6 +77,9 @@ enum class LDialogId {
     Settings,
     SelectKeysMacro,
     AddKeysCommand,
+    SendFile,
+    Password,
+    TextToSpeech,
 };
 
 // Dialog 12 "New File": "Sample Rate:" combo box, "Mono (Single)" / "Stereo (Dual)". The options
@@ -253,6 +257,27 @@ struct LAddKeysCommandValues {
     static constexpr LDialogId kId = LDialogId::AddKeysCommand;
     std::vector<size_t> rows;
 };
+// "Send File" (SendFileDlg): the e-mail or FTP route and its fields, checked on OK
+// (CheckSendFileSettings). Its "Settings" button runs "Email Settings" (LEmailSendSettingsDlg),
+// which checks (CheckEmailSettings) and stores its own choices.
+struct LSendFileValues {
+    static constexpr LDialogId kId = LDialogId::SendFile;
+    LSendFileSettings settings;
+};
+// A password asked for each time, where no Secret Service keeps it: `prompt` says for what.
+struct LPasswordValues {
+    static constexpr LDialogId kId = LDialogId::Password;
+    std::string prompt;
+    std::string password;
+};
+// "Synthesize Speech" (LTTSInputDialog): "&Text of Speech to Synthesize" and the voice list
+// "&Voice or Speech Engine:" (an index into `voices`, -1 for none).
+struct LTTSInputValues {
+    static constexpr LDialogId kId = LDialogId::TextToSpeech;
+    std::string text;
+    std::vector<std::string> voices;
+    int voiceIndex = 0;
+};
 
 using LDialogValues =
     std::variant<LNewFileValues, LInsertSilenceValues, LRepeatLoopValues, LConvertSampleRateValues,
@@ -261,7 +286,7 @@ using LDialogValues =
                  LNormalizeValues, LEnvelopeValues, LStereoPanValues, LTextEditValues,
                  LAudioTagValues, LSelectToBookmarkValues, LExportRegionsValues,
                  LAssembleRegionsValues, LSettingsValues, LSelectKeysMacroValues,
-                 LAddKeysCommandValues>;
+                 LAddKeysCommandValues, LSendFileValues, LPasswordValues, LTTSInputValues>;
 
 inline LDialogId DialogIdOf(const LDialogValues& values) {
     return std::visit([](const auto& v) { return v.kId; }, values);

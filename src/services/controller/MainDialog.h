@@ -15,8 +15,9 @@
 // (the queries the window renders), MainDialogRecord.cpp (recording), MainDialogEffects.cpp (the
 // Effects menu), MainDialogMarks.cpp, MainDialogTags.cpp and MainDialogProject.cpp (bookmarks,
 // regions, tags and projects), MainDialogSettings.cpp (the options sheet and the user's key
-// macros) and MainDialogAnalysis.cpp (the spectrum and temporal analysis views). The transport
-// commands go to the player control, which LTransport.h provides.
+// macros), MainDialogAnalysis.cpp (the spectrum and temporal analysis views), MainDialogSend.cpp
+// (sending the file) and MainDialogSpeech.cpp (text to speech). The transport commands go to the
+// player control, which LTransport.h provides.
 
 #include <cstdint>
 #include <functional>
@@ -103,6 +104,12 @@ public:
     void CmExit();
     void CmSave(bool showOptions);
     void CmSaveAs();
+    // File > Send...: the current file, as saved, by e-mail (SMTP or the desktop's mail program)
+    // or FTP (MainDialogSend.cpp).
+    void CmSend();
+    // Tool > Text To Speech: typed text spoken into the active document at the cursor, over the
+    // selection, as one undo step (MainDialogSpeech.cpp).
+    void CmTextToSpeech();
     void CmUndo();
     // Puts back what the last undo took away ("Redo %s"); a new change clears what can be redone.
     void CmRedo();
@@ -404,6 +411,11 @@ private:
     // The active document with its selection limited to it, when the selection is not empty
     // (Cut and Copy).
     LSEFile* ClampedSelectionFile();
+    // Pastes a loaded clip over [start, end) of the active document as one undo step, under a
+    // progress window titled `title`, refusing a document that would grow too long; the cursor
+    // goes to `cursor` afterwards. False when nothing was pasted.
+    bool PasteClip(int32_t start, int32_t end, const LCutListAudio& clip, std::string_view undoName,
+                   const std::string& title, int32_t cursor);
     // A new untitled, changed document holding `audio`, made the active one (Split, Copy To New).
     void AddDocumentWith(LCutListAudio audio);
     // The one-second pre-roll of the active document.
@@ -452,6 +464,8 @@ private:
     LFileAssociations* m_associations = nullptr;
 
     std::unique_ptr<LAnalysisViews> m_analysis;
+    // The text last spoken, offered again while the program runs.
+    std::string m_speechText;
 
     // Keyboard selection.
     bool m_shiftDown = false;

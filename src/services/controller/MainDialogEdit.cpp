@@ -256,17 +256,27 @@ void MainDialog::CmInsertFile(int where) {
         LTRACE("MainDialog::CmInsertFile() Invalid Insert Mode");
         return;
     }
-    if (RefuseGrowth(file->audio.CheckGrowth(PasteGain(file->audio, position, position, clip),
+    static_cast<void>(
+        PasteClip(position, position, clip, kNames[where], "Insert File", file->selectionStart));
+}
+
+bool MainDialog::PasteClip(int32_t start, int32_t end, const LCutListAudio& clip,
+                           std::string_view undoName, const std::string& title, int32_t cursor) {
+    LSEFile* file = m_active;
+    if (!file)
+        return false;
+    if (RefuseGrowth(file->audio.CheckGrowth(PasteGain(file->audio, start, end, clip),
                                              int64_t(clip.GetSegmentCount()) + 3)))
-        return;
-    const int32_t s = file->selectionStart;
+        return false;
     PlayerStop();
-    StartModifyCurrentFile(kNames[where]);
-    LCLAPasteOver record{&file->audio, position, position, &clip};
-    if (RunInProgress(m_ui, m_view, "Insert File", record) == LProcessResult::kDone)
-        EndModifyCurrentFile(s, OneSecond());
-    else
+    StartModifyCurrentFile(undoName);
+    LCLAPasteOver record{&file->audio, start, end, &clip};
+    if (RunInProgress(m_ui, m_view, title, record) != LProcessResult::kDone) {
         RefreshActive();
+        return false;
+    }
+    EndModifyCurrentFile(cursor, OneSecond());
+    return true;
 }
 
 void MainDialog::AddDocumentWith(LCutListAudio audio) {

@@ -1,5 +1,7 @@
 #include "programs/LRunProgram.h"
 
+#include <poll.h>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -131,6 +133,32 @@ LProcessResult ProcessRunWithOutput(LProgressDialog& dialog, LChildProgram& chil
         pending.erase(0, start);
     }
     return WaitForEnd(dialog, child, deadline);
+}
+
+bool RunAndCollectOutput(const std::vector<std::string>& arguments, int timeLimitMs,
+                         std::string& output) {
+    LChildProgram child;
+    if (!child.Start(arguments, LChildProgram::Stream::Null, LChildProgram::Stream::Pipe))
+        return false;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs);
+    char buffer[4096];
+    for (;;) {
+        const int64_t left = MillisecondsLeft(deadline);
+        if (left <= 0)
+            return false; // the child is killed as it goes
+        pollfd p{child.OutputFd(), POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left)) <= 0)
+            continue;
+        const ssize_t n = ::read(child.OutputFd(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        output.append(buffer, static_cast<size_t>(n));
+    }
+    child.CloseOutput();
+    return child.WaitForExit(static_cast<int>(std::max<int64_t>(MillisecondsLeft(deadline), 0))) &&
+           child.Succeeded();
 }
 
 } // namespace sonetto

@@ -28,4 +28,10 @@ LProcessResult ProcessRunCommandLineProcess(LProgressDialog& dialog,
 LProcessResult ProcessRunWithOutput(LProgressDialog& dialog, LChildProgram& child, int timeLimitMs,
                                     const std::function<void(std::string_view line)>& onLine);
 
+// Runs a program and collects its standard output, without a window (short queries such as
+// xdg-mime's); false when it cannot be started, fails or runs longer than `timeLimitMs`. It cannot
+// be cancelled, so it is only for programs that answer at once.
+bool RunAndCollectOutput(const std::vector<std::string>& arguments, int timeLimitMs,
+                         std::string& output);
+
 } // namespace sonetto

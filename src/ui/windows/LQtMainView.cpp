@@ -21,6 +21,7 @@
 #include "dialogs/LMarkDialogs.h"
 #include "dialogs/LMarkListWindows.h"
 #include "dialogs/LRecordDlg.h"
+#include "dialogs/LSendDialogs.h"
 #include "dialogs/LSettingsDialogs.h"
 #include "dialogs/LSmallDialogs.h"
 #include "stream/LSoundTime.h"
@@ -580,6 +581,10 @@ bool LQtMainView::RunDialog(LDialogValues& values) {
                                  std::is_same_v<T, LSelectKeysMacroValues> ||
                                  std::is_same_v<T, LAddKeysCommandValues>) {
                 return RunSettingsDialog(owner, v);
+            } else if constexpr (std::is_same_v<T, LSendFileValues> ||
+                                 std::is_same_v<T, LPasswordValues> ||
+                                 std::is_same_v<T, LTTSInputValues>) {
+                return RunSendDialog(owner, v);
             } else {
                 return RunFormatDialog(owner, v);
             }

@@ -118,6 +118,7 @@ LQtMainView::LQtMainView()
           return m_controller ? m_controller->RenderToWindowClipboard() : std::vector<uint8_t>();
       }),
       m_controller(std::make_unique<MainDialog>(*this, *this, *this)) {
+    m_controller->SetFileAssociations(&m_associations);
     LMainWindow& w = *m_window;
     w.onCommand = [this](int id) {
         m_controller->ExecuteCommand(id);

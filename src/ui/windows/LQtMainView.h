@@ -15,6 +15,7 @@
 #include "controller/LClipboardExchange.h"
 #include "controller/LMainView.h"
 #include "controller/LUserInterface.h"
+#include "shell/LDesktopAssociations.h"
 #include "windows/LQtClipboard.h"
 #include "windows/LQtProgressDialog.h"
 #include "windows/LQtUserInterface.h"
@@ -113,6 +114,9 @@ private:
     LQtUserInterface m_ui;
     LQtProgressOwner m_progressOwner;
     LQtClipboard m_clipboard;
+    // The options dialog's file types, on the desktop's files; made before the controller that
+    // uses it.
+    LDesktopFileAssociations m_associations;
     std::unique_ptr<MainDialog> m_controller;
     // Made after the controller and gone before it: it installs itself as the controller's player.
     std::unique_ptr<LTransport> m_transport;

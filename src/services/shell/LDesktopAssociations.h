@@ -18,15 +18,18 @@
 // desktop stores. Every other line of mimeapps.list stays as it was; the file is replaced whole
 // (temporary file, then rename).
 //
-// This is the interface of the options dialog's file-type page; every call reads the files anew.
+// LDesktopFileAssociations hands these to the options dialog's file-type page (the controller's
+// LFileAssociations); every call reads the files anew.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "controller/LFileAssociations.h"
+
 namespace sonetto {
 
-class LFileAssociations {
+class LDesktopAssociations {
 public:
     static constexpr std::string_view kDesktopId = "sonetto.desktop";
     static constexpr std::string_view kVerbText = "Edit with Sonetto";
@@ -65,5 +68,27 @@ public:
 // escape of the file's format. Empty for an argument with a control character, which an Exec line
 // cannot carry.
 std::string LDesktopExecArgument(std::string_view argument);
+
+// The options dialog's file associations for this program, on the desktop's files.
+class LDesktopFileAssociations final : public LFileAssociations {
+public:
+    bool IsRegistered(std::string_view extension) override {
+        return LDesktopAssociations::IsRegistered(extension, LDesktopAssociations::ProgramPath());
+    }
+    bool Register(std::string_view extension, std::string_view description) override {
+        return LDesktopAssociations::Register(extension, description,
+                                              LDesktopAssociations::ProgramPath());
+    }
+    bool Restore(std::string_view extension) override {
+        return LDesktopAssociations::Restore(extension);
+    }
+    bool AddContextVerb(std::string_view extension, std::string_view verb) override {
+        return LDesktopAssociations::AddContextVerb(extension, verb,
+                                                    LDesktopAssociations::ProgramPath());
+    }
+    bool RemoveContextVerb(std::string_view extension, std::string_view /*verb*/) override {
+        return LDesktopAssociations::RemoveContextVerb(extension);
+    }
+};
 
 } // namespace sonetto

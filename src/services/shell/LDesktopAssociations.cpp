@@ -1,4 +1,4 @@
-#include "shell/LFileAssociations.h"
+#include "shell/LDesktopAssociations.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,7 +25,7 @@ namespace sonetto {
 namespace {
 
 using List = LMimeAppsList;
-const std::string kOurs(LFileAssociations::kDesktopId);
+const std::string kOurs(LDesktopAssociations::kDesktopId);
 // What SettingsReadKeyText gives for a missing backup (no stored value can hold this byte).
 constexpr std::string_view kNoBackup = "\x01";
 
@@ -56,7 +56,7 @@ bool ReplaceText(const std::string& path, const std::string& text) {
     ok = close(fd) == 0 && ok;
     if (!ok || rename(temporary.c_str(), path.c_str()) != 0) {
         unlink(temporary.c_str());
-        LTRACE("LFileAssociations cannot write %s", path.c_str());
+        LTRACE("LDesktopAssociations cannot write %s", path.c_str());
         return false;
     }
     return true;
@@ -103,12 +103,12 @@ std::vector<std::string> NamesOf(const std::string& type) {
 
 List LoadMimeApps() {
     List list;
-    list.Parse(ReadText(LFileAssociations::MimeAppsPath()));
+    list.Parse(ReadText(LDesktopAssociations::MimeAppsPath()));
     return list;
 }
 
 bool SaveMimeApps(const List& list) {
-    return ReplaceText(LFileAssociations::MimeAppsPath(), list.Serialize());
+    return ReplaceText(LDesktopAssociations::MimeAppsPath(), list.Serialize());
 }
 
 bool FirstIsOurs(const std::optional<std::string>& value) {
@@ -137,7 +137,7 @@ void SetAdded(List& list, const std::string& type, bool added) {
 // The values of our desktop entry that registering keeps: the types it lists.
 std::vector<std::string> EntryTypes() {
     std::vector<std::string> types;
-    std::ifstream in(LFileAssociations::DesktopEntryPath());
+    std::ifstream in(LDesktopAssociations::DesktopEntryPath());
     std::string line;
     bool main = false;
     while (std::getline(in, line)) {
@@ -163,7 +163,7 @@ bool WriteDesktopEntry(const std::string& programPath, const std::vector<std::st
     for (const std::string& type : types)
         if (std::find(all.begin(), all.end(), type) == all.end())
             all.push_back(type);
-    std::string verb(verbText.empty() ? LFileAssociations::kVerbText : verbText);
+    std::string verb(verbText.empty() ? LDesktopAssociations::kVerbText : verbText);
     for (char& c : verb)
         if (static_cast<unsigned char>(c) < 0x20)
             c = ' ';
@@ -191,7 +191,7 @@ bool WriteDesktopEntry(const std::string& programPath, const std::vector<std::st
                        "\n"
                        "Exec=" +
                        exec + " -runedit %f\n";
-    return ReplaceText(LFileAssociations::DesktopEntryPath(), text);
+    return ReplaceText(LDesktopAssociations::DesktopEntryPath(), text);
 }
 
 // Describes Sonetto's own type of an extension the system does not know, for every program.
@@ -227,7 +227,7 @@ bool WriteOwnType(const std::string& name, std::string_view description) {
     std::string ignored;
     if (!LFindOnPath("update-mime-database").empty() &&
         !RunAndCollectOutput({"update-mime-database", folder}, 30000, ignored))
-        LTRACE("LFileAssociations update-mime-database failed");
+        LTRACE("LDesktopAssociations update-mime-database failed");
     return true;
 }
 
@@ -238,12 +238,12 @@ void TellTheDesktop() {
         !RunAndCollectOutput(
             {"update-desktop-database", "-q", LPathJoin(LFile::GetDataHome(), "applications")},
             30000, ignored))
-        LTRACE("LFileAssociations update-desktop-database failed");
+        LTRACE("LDesktopAssociations update-desktop-database failed");
 }
 
 bool SameExec(const std::string& programPath) {
     const std::string wanted = "Exec=" + EntryExecOf(programPath) + " %F";
-    std::ifstream in(LFileAssociations::DesktopEntryPath());
+    std::ifstream in(LDesktopAssociations::DesktopEntryPath());
     std::string line;
     while (std::getline(in, line))
         if (line == wanted)
@@ -284,25 +284,25 @@ std::string LDesktopExecArgument(std::string_view argument) {
     return written;
 }
 
-std::string LFileAssociations::MimeAppsPath() {
+std::string LDesktopAssociations::MimeAppsPath() {
     return LPathJoin(LFile::GetConfigHome(), "mimeapps.list");
 }
 
-std::string LFileAssociations::DesktopEntryPath() {
+std::string LDesktopAssociations::DesktopEntryPath() {
     return LPathJoin(LPathJoin(LFile::GetDataHome(), "applications"), kDesktopId);
 }
 
-std::string LFileAssociations::ProgramPath() {
+std::string LDesktopAssociations::ProgramPath() {
     char path[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
 }
 
-bool LFileAssociations::IsAudioType(std::string_view type) {
+bool LDesktopAssociations::IsAudioType(std::string_view type) {
     return type.rfind("audio/", 0) == 0;
 }
 
-std::vector<std::string> LFileAssociations::TypesOf(std::string_view extension) {
+std::vector<std::string> LDesktopAssociations::TypesOf(std::string_view extension) {
     const std::optional<std::string> name = ExtensionName(extension);
     if (!name)
         return {};
@@ -319,8 +319,8 @@ std::vector<std::string> LFileAssociations::TypesOf(std::string_view extension) 
     return types;
 }
 
-bool LFileAssociations::Register(std::string_view extension, std::string_view description,
-                                 const std::string& programPath) {
+bool LDesktopAssociations::Register(std::string_view extension, std::string_view description,
+                                    const std::string& programPath) {
     const std::vector<std::string> types = TypesOf(extension);
     if (types.empty() || LDesktopExecArgument(programPath).empty())
         return false;
@@ -354,7 +354,8 @@ bool LFileAssociations::Register(std::string_view extension, std::string_view de
     return true;
 }
 
-bool LFileAssociations::IsRegistered(std::string_view extension, const std::string& programPath) {
+bool LDesktopAssociations::IsRegistered(std::string_view extension,
+                                        const std::string& programPath) {
     const std::vector<std::string> types = TypesOf(extension);
     if (types.empty() || !SameExec(programPath))
         return false;
@@ -372,7 +373,7 @@ bool LFileAssociations::IsRegistered(std::string_view extension, const std::stri
     return true;
 }
 
-bool LFileAssociations::Restore(std::string_view extension) {
+bool LDesktopAssociations::Restore(std::string_view extension) {
     const std::vector<std::string> types = TypesOf(extension);
     if (types.empty())
         return false;
@@ -404,8 +405,8 @@ bool LFileAssociations::Restore(std::string_view extension) {
     return true;
 }
 
-bool LFileAssociations::AddContextVerb(std::string_view extension, std::string_view verbText,
-                                       const std::string& programPath) {
+bool LDesktopAssociations::AddContextVerb(std::string_view extension, std::string_view verbText,
+                                          const std::string& programPath) {
     const std::vector<std::string> types = TypesOf(extension);
     if (types.empty())
         return false;
@@ -424,7 +425,7 @@ bool LFileAssociations::AddContextVerb(std::string_view extension, std::string_v
     return true;
 }
 
-bool LFileAssociations::RemoveContextVerb(std::string_view extension) {
+bool LDesktopAssociations::RemoveContextVerb(std::string_view extension) {
     const std::vector<std::string> types = TypesOf(extension);
     if (types.empty())
         return false;

@@ -105,6 +105,7 @@ void LVSTPluginForm::UpdateVSTPluginsList() {
     m_notes.clear();
     m_selected = -1;
     m_scan.targets.clear();
+    m_scan.outcomes.clear();
     for (std::string& path : VSTFolderFiles(m_folder))
         m_scan.targets.push_back(LPluginTarget::VST(std::move(path)));
     if (!m_scan.targets.empty())
@@ -239,6 +240,7 @@ void LLV2PluginForm::Open() {
     const std::vector<const LLV2PluginInfo*>& plugins = LLV2World::Get().Plugins();
     // Only plug-ins the host can run are given a test run; the others are listed disabled.
     m_scan.targets.clear();
+    m_scan.outcomes.clear();
     std::vector<size_t> scanned(plugins.size(), SIZE_MAX);
     for (size_t i = 0; i < plugins.size(); ++i)
         if (plugins[i]->IsUsable()) {

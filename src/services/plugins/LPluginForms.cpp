@@ -16,6 +16,7 @@
 #include "base/LTrace.h"
 #include "controller/LUserInterface.h"
 #include "plugins/LSRCVSTPlugin.h"
+#include "process/LHeadlessProgress.h"
 
 namespace sonetto {
 
@@ -26,8 +27,14 @@ bool IsFolder(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Runs a scan of targets under a progress window of the user interface.
+// Runs a scan of targets, under a progress window of the user interface when children have to
+// run (a listing from the cache and the blacklist is too quick to show one).
 void RunScan(LUserInterface& ui, LPluginScan& scan) {
+    if (!PluginScanNeedsChildren(scan)) {
+        LHeadlessProgress quiet("Scanning Plug-ins");
+        static_cast<void>(RunProcess(quiet, scan));
+        return;
+    }
     std::unique_ptr<LProgressDialog> progress = ui.CreateProgress("Scanning Plug-ins");
     static_cast<void>(RunProcess(*progress, scan));
 }

@@ -292,30 +292,56 @@ std::string PluginScanCacheFile() {
     return folder.empty() ? std::string() : LPathJoin(folder, "plugin-scan.cache");
 }
 
+namespace {
+
+std::string CacheFileOf(const LPluginScan& scan) {
+    return scan.cacheFile.empty() ? PluginScanCacheFile() : scan.cacheFile;
+}
+
+// The outcome a target has without a child: blacklisted, or cached under its file's stamp.
+std::optional<LPluginScanOutcome> KnownOutcome(const LPluginTarget& target,
+                                               const std::optional<LPluginFileStamp>& stamp,
+                                               const LScanCache& cache) {
+    LPluginScanOutcome outcome;
+    if (IsPluginBlacklisted(target)) {
+        outcome.status = LPluginScanStatus::kBlacklisted;
+        return outcome;
+    }
+    const auto cached = cache.find(target.KeyName());
+    if (!stamp || cached == cache.end() || !(cached->second.stamp == *stamp))
+        return std::nullopt;
+    outcome.result = cached->second.result;
+    outcome.status =
+        outcome.result.accepted ? LPluginScanStatus::kListed : LPluginScanStatus::kRejected;
+    outcome.fromCache = true;
+    return outcome;
+}
+
+} // namespace
+
+bool PluginScanNeedsChildren(const LPluginScan& scan) {
+    const std::string cacheFile = CacheFileOf(scan);
+    const LScanCache cache = cacheFile.empty() ? LScanCache{} : ReadCache(cacheFile);
+    for (const LPluginTarget& target : scan.targets)
+        if (!KnownOutcome(target, PluginFileStamp(target.path), cache))
+            return true;
+    return false;
+}
+
 LProcessResult Process(LProgressDialog& dialog, LPluginScan& scan) {
     dialog.SetText(0, "Scanning plug-ins...");
     const size_t count = scan.targets.size();
     scan.outcomes.assign(count, LPluginScanOutcome{});
-    const std::string cacheFile = scan.cacheFile.empty() ? PluginScanCacheFile() : scan.cacheFile;
+    const std::string cacheFile = CacheFileOf(scan);
     LScanCache cache = cacheFile.empty() ? LScanCache{} : ReadCache(cacheFile);
 
     // What is known already: blacklisted, or cached under the file's current stamp.
     std::vector<size_t> pending;
     std::vector<std::optional<LPluginFileStamp>> stamps(count);
     for (size_t i = 0; i < count; ++i) {
-        const LPluginTarget& target = scan.targets[i];
-        stamps[i] = PluginFileStamp(target.path);
-        LPluginScanOutcome& outcome = scan.outcomes[i];
-        if (IsPluginBlacklisted(target)) {
-            outcome.status = LPluginScanStatus::kBlacklisted;
-            continue;
-        }
-        const auto cached = cache.find(target.KeyName());
-        if (stamps[i] && cached != cache.end() && cached->second.stamp == *stamps[i]) {
-            outcome.result = cached->second.result;
-            outcome.status = outcome.result.accepted ? LPluginScanStatus::kListed
-                                                     : LPluginScanStatus::kRejected;
-            outcome.fromCache = true;
+        stamps[i] = PluginFileStamp(scan.targets[i].path);
+        if (auto known = KnownOutcome(scan.targets[i], stamps[i], cache)) {
+            scan.outcomes[i] = std::move(*known);
             continue;
         }
         pending.push_back(i);

@@ -112,6 +112,9 @@ struct LPluginScan {
 // and children were needed.
 LProcessResult Process(LProgressDialog& dialog, LPluginScan& scan);
 
+// True when some target is neither blacklisted nor cached under its file's current stamp.
+bool PluginScanNeedsChildren(const LPluginScan& scan);
+
 // The cache file of scan replies: "plugin-scan.cache" in the program's shared data folder.
 std::string PluginScanCacheFile();
 

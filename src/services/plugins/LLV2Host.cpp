@@ -25,6 +25,8 @@ namespace {
 
 constexpr int32_t kMaxBlock = 8192;
 constexpr size_t kMinAtomBytes = 8192;
+// The run of silence before the first block of a plug-in that reports latency.
+constexpr int32_t kLatencyPrimeFrames = 64;
 
 // What the host provides; a plug-in that requires anything else is not run.
 const std::set<std::string, std::less<>>& SupportedFeatures() {
@@ -280,9 +282,10 @@ const LLV2PluginInfo* LLV2World::Describe(const std::string& uri, const void* li
         if (!port)
             continue;
         LLV2Port portInfo = ReadPort(plugin, port, p, nodes);
-        if (!portInfo.optional && portInfo.kind == LLV2Port::Kind::AudioIn)
+        // Optional audio ports count too: a stereo plug-in may mark its second input optional.
+        if (portInfo.kind == LLV2Port::Kind::AudioIn)
             ++info->audioInputs;
-        if (!portInfo.optional && portInfo.kind == LLV2Port::Kind::AudioOut)
+        if (portInfo.kind == LLV2Port::Kind::AudioOut)
             ++info->audioOutputs;
         info->ports.push_back(std::move(portInfo));
     }
@@ -441,12 +444,11 @@ LLV2Instance::LLV2Instance(const LLV2PluginInfo& info, void* instance, double)
             break;
         }
         case K::AudioIn:
+            m_audioIn.push_back(p);
+            break;
         case K::AudioOut:
-            if (!port.optional) {
-                (port.kind == K::AudioIn ? m_audioIn : m_audioOut).push_back(p);
-                break;
-            }
-            [[fallthrough]];
+            m_audioOut.push_back(p);
+            break;
         case K::CVIn:
         case K::CVOut:
             m_cv[p].assign(size_t{kMaxBlock}, 0.0f);
@@ -493,6 +495,12 @@ void LLV2Instance::Run(const std::vector<float*>& inputs, const std::vector<floa
         }
     }
     lilv_instance_run(lilv, static_cast<uint32_t>(std::clamp(frames, 0, kMaxBlock)));
+}
+
+void LLV2Instance::Restart() {
+    auto* lilv = static_cast<LilvInstance*>(m_instance);
+    lilv_instance_deactivate(lilv);
+    lilv_instance_activate(lilv);
 }
 
 int32_t LLV2Instance::Latency() const {
@@ -556,6 +564,36 @@ LSRCLV2Effect::LSRCLV2Effect(LSoundSource inner, const std::string& uri,
     }
     m_spareInput.assign(size_t{kBlockFrames}, 0.0f);
     m_spareOutput.assign(size_t{kBlockFrames}, 0.0f);
+    // A plug-in reports its latency from a run, and some (a delay that follows its control)
+    // report what applied before that run. So an instance of its own is asked first: when it
+    // reports a latency after short runs of silence, every instance gets such runs (and a
+    // restart) before the audio, and the value its first block reports is the one that holds.
+    // Instances of plug-ins without latency are left untouched.
+    if (std::any_of(info->ports.begin(), info->ports.end(),
+                    [](const LLV2Port& port) { return port.latency; })) {
+        std::string problem;
+        std::unique_ptr<LLV2Instance> probe =
+            LLV2Instance::Create(*info, GetSampleRate(), controls, problem);
+        if (probe && RunSilence(*probe, *info) > 0)
+            for (const auto& instance : m_instances) {
+                RunSilence(*instance, *info);
+                instance->Restart();
+            }
+    }
+}
+
+int32_t LSRCLV2Effect::RunSilence(LLV2Instance& instance, const LLV2PluginInfo& info) {
+    std::vector<float> silence(size_t{kLatencyPrimeFrames}, 0.0f);
+    std::vector<std::vector<float>> sink(size_t(info.audioOutputs),
+                                         std::vector<float>(size_t{kLatencyPrimeFrames}));
+    const std::vector<float*> inputs(size_t(info.audioInputs), silence.data());
+    std::vector<float*> outputs;
+    for (auto& array : sink)
+        outputs.push_back(array.data());
+    // Twice: a value reported before a run has been taken up shows after the second.
+    instance.Run(inputs, outputs, kLatencyPrimeFrames);
+    instance.Run(inputs, outputs, kLatencyPrimeFrames);
+    return instance.Latency();
 }
 
 LSRCLV2Effect::~LSRCLV2Effect() = default;

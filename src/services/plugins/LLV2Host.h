@@ -136,6 +136,8 @@ public:
     // Runs `frames` (1 ... 8192) with the audio ports on the given arrays, in port order.
     void Run(const std::vector<float*>& inputs, const std::vector<float*>& outputs,
              int32_t frames);
+    // Deactivates and activates it again: its state is as new, its control values stay.
+    void Restart();
     // The latency it reports (0 without a latency port).
     int32_t Latency() const;
     float Control(uint32_t port) const;
@@ -152,7 +154,6 @@ private:
     std::vector<std::vector<uint64_t>> m_atoms; // by port index (8-byte aligned)
     std::vector<std::vector<float>> m_cv;      // by port index
     std::vector<uint32_t> m_audioIn, m_audioOut;
-    std::vector<float> m_silence; // for optional audio ports beyond the counted ones
     struct LOptions;
     std::unique_ptr<LOptions> m_options;
     bool m_active = false;
@@ -169,6 +170,8 @@ public:
 private:
     void ProcessBlock(int32_t frames) override;
     int32_t Latency() override;
+    // Short runs of silence; the latency the instance reports after them.
+    static int32_t RunSilence(LLV2Instance& instance, const LLV2PluginInfo& info);
 
     std::vector<std::unique_ptr<LLV2Instance>> m_instances;
     bool m_feedTwice = false;

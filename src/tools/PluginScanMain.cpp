@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     const int reply = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     if (reply < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
         return 2;
-    const LPluginScanResult result = kind == "vst" ? ScanVSTPlugin(argv[2]) : ScanLV2Plugin(argv[2]);
+    const LPluginScanResult result =
+        kind == "vst" ? ScanVSTPlugin(argv[2]) : ScanLV2Plugin(argv[2]);
     std::fflush(stdout);
     if (!WriteAll(reply, WriteScanReply(result)))
         return 2;

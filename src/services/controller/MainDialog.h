@@ -393,8 +393,8 @@ private:
     LSEFile* PluginDocument();
     // The rest of a plug-in command once its plug-in is chosen: the pass over a copy of the
     // selection, then the undo point and the paste over the selection.
-    template <class Record> void RunPluginEffect(const LEffect& effect, LSEFile& file,
-                                                 Record record);
+    template <class Record>
+    void RunPluginEffect(const LEffect& effect, LSEFile& file, Record record);
     // The main window is to close: every check has been passed.
     void CloseMainWindow();
 

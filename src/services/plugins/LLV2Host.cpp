@@ -31,8 +31,12 @@ constexpr int32_t kLatencyPrimeFrames = 64;
 // What the host provides; a plug-in that requires anything else is not run.
 const std::set<std::string, std::less<>>& SupportedFeatures() {
     static const std::set<std::string, std::less<>> features = {
-        LV2_URID__map,          LV2_URID__unmap,        LV2_OPTIONS__options,
-        LV2_BUF_SIZE__boundedBlockLength, LV2_LOG__log, LV2_CORE__hardRTCapable,
+        LV2_URID__map,
+        LV2_URID__unmap,
+        LV2_OPTIONS__options,
+        LV2_BUF_SIZE__boundedBlockLength,
+        LV2_LOG__log,
+        LV2_CORE__hardRTCapable,
         // Inputs and outputs never share a buffer here.
         LV2_CORE__inPlaceBroken,
     };
@@ -107,8 +111,7 @@ struct LNodes {
     explicit LNodes(LilvWorld* world)
         : audio(lilv_new_uri(world, LV2_CORE__AudioPort)),
           control(lilv_new_uri(world, LV2_CORE__ControlPort)),
-          cv(lilv_new_uri(world, LV2_CORE__CVPort)),
-          atom(lilv_new_uri(world, LV2_ATOM__AtomPort)),
+          cv(lilv_new_uri(world, LV2_CORE__CVPort)), atom(lilv_new_uri(world, LV2_ATOM__AtomPort)),
           input(lilv_new_uri(world, LV2_CORE__InputPort)),
           output(lilv_new_uri(world, LV2_CORE__OutputPort)),
           toggled(lilv_new_uri(world, LV2_CORE__toggled)),
@@ -118,8 +121,8 @@ struct LNodes {
           requiredOption(lilv_new_uri(world, LV2_OPTIONS__requiredOption)),
           x11(lilv_new_uri(world, LV2_UI__X11UI)) {}
     ~LNodes() {
-        for (LilvNode* node : {audio, control, cv, atom, input, output, toggled, integer,
-                               optional, minimumSize, requiredOption, x11})
+        for (LilvNode* node : {audio, control, cv, atom, input, output, toggled, integer, optional,
+                               minimumSize, requiredOption, x11})
             lilv_node_free(node);
     }
     LNodes(const LNodes&) = delete;
@@ -173,9 +176,8 @@ LLV2Port ReadPort(const LilvPlugin* plugin, const LilvPort* port, uint32_t index
         info.atomBytes = kMinAtomBytes;
         if (LilvNode* size = lilv_port_get(plugin, port, nodes.minimumSize)) {
             if (lilv_node_is_int(size))
-                info.atomBytes =
-                    std::clamp<size_t>(size_t(std::max(lilv_node_as_int(size), 0)),
-                                       kMinAtomBytes, size_t{1} << 24);
+                info.atomBytes = std::clamp<size_t>(size_t(std::max(lilv_node_as_int(size), 0)),
+                                                    kMinAtomBytes, size_t{1} << 24);
             lilv_node_free(size);
         }
     }
@@ -188,7 +190,7 @@ std::string ProblemOf(const LilvPlugin* plugin, const LLV2PluginInfo& info, cons
         return "The plug-in has no library.";
     std::string problem;
     if (LilvNodes* required = lilv_plugin_get_required_features(plugin)) {
-        LILV_FOREACH (nodes, i, required) {
+        LILV_FOREACH(nodes, i, required) {
             const char* uri = lilv_node_as_uri(lilv_nodes_get(required, i));
             if (uri && !SupportedFeatures().count(uri) && problem.empty())
                 problem = std::string("The plug-in needs a feature this program does not "
@@ -200,7 +202,7 @@ std::string ProblemOf(const LilvPlugin* plugin, const LLV2PluginInfo& info, cons
     if (!problem.empty())
         return problem;
     if (LilvNodes* options = lilv_plugin_get_value(plugin, nodes.requiredOption)) {
-        LILV_FOREACH (nodes, i, options) {
+        LILV_FOREACH(nodes, i, options) {
             const LilvNode* option = lilv_nodes_get(options, i);
             const char* uri = lilv_node_is_uri(option) ? lilv_node_as_uri(option) : nullptr;
             if ((!uri || !SupportedOptions().count(uri)) && problem.empty())
@@ -248,7 +250,7 @@ LLV2World::LLV2World() {
     // The manifests only: each plug-in's own data is read when it is first described.
     lilv_world_load_all(world);
     const LilvPlugins* plugins = lilv_world_get_all_plugins(world);
-    LILV_FOREACH (plugins, i, plugins) {
+    LILV_FOREACH(plugins, i, plugins) {
         const LilvPlugin* plugin = lilv_plugins_get(plugins, i);
         m_lilvPlugins[lilv_node_as_uri(lilv_plugin_get_uri(plugin))] = plugin;
     }
@@ -298,7 +300,7 @@ const LLV2PluginInfo* LLV2World::Describe(const std::string& uri, const void* li
     }
     info->problem = ProblemOf(plugin, *info, nodes);
     if (LilvUIs* uis = lilv_plugin_get_uis(plugin)) {
-        LILV_FOREACH (uis, u, uis) {
+        LILV_FOREACH(uis, u, uis) {
             const LilvUI* ui = lilv_uis_get(uis, u);
             if (!lilv_ui_is_a(ui, nodes.x11))
                 continue;
@@ -322,10 +324,9 @@ const std::vector<const LLV2PluginInfo*>& LLV2World::Plugins() {
     for (const auto& [uri, plugin] : m_lilvPlugins)
         if (const LLV2PluginInfo* info = Describe(uri, plugin))
             m_plugins.push_back(info);
-    std::stable_sort(m_plugins.begin(), m_plugins.end(),
-                     [](const LLV2PluginInfo* a, const LLV2PluginInfo* b) {
-                         return a->name < b->name;
-                     });
+    std::stable_sort(
+        m_plugins.begin(), m_plugins.end(),
+        [](const LLV2PluginInfo* a, const LLV2PluginInfo* b) { return a->name < b->name; });
     return m_plugins;
 }
 
@@ -371,18 +372,18 @@ struct LLV2Instance::LOptions {
     LOptions(LLV2World& world, double rate) : sampleRate(static_cast<float>(rate)) {
         const LV2_URID intType = world.Map(LV2_ATOM__Int);
         const LV2_URID floatType = world.Map(LV2_ATOM__Float);
-        options[0] = {LV2_OPTIONS_INSTANCE, 0, world.Map(LV2_BUF_SIZE__minBlockLength),
-                      sizeof(int32_t), intType, &minBlock};
-        options[1] = {LV2_OPTIONS_INSTANCE, 0, world.Map(LV2_BUF_SIZE__maxBlockLength),
-                      sizeof(int32_t), intType, &maxBlock};
-        options[2] = {LV2_OPTIONS_INSTANCE, 0, world.Map(LV2_BUF_SIZE__nominalBlockLength),
-                      sizeof(int32_t), intType, &nominalBlock};
-        options[3] = {LV2_OPTIONS_INSTANCE, 0, world.Map(LV2_PARAMETERS__sampleRate),
-                      sizeof(float), floatType, &sampleRate};
+        options[0] = {LV2_OPTIONS_INSTANCE, 0,       world.Map(LV2_BUF_SIZE__minBlockLength),
+                      sizeof(int32_t),      intType, &minBlock};
+        options[1] = {LV2_OPTIONS_INSTANCE, 0,       world.Map(LV2_BUF_SIZE__maxBlockLength),
+                      sizeof(int32_t),      intType, &maxBlock};
+        options[2] = {LV2_OPTIONS_INSTANCE, 0,       world.Map(LV2_BUF_SIZE__nominalBlockLength),
+                      sizeof(int32_t),      intType, &nominalBlock};
+        options[3] = {LV2_OPTIONS_INSTANCE, 0,         world.Map(LV2_PARAMETERS__sampleRate),
+                      sizeof(float),        floatType, &sampleRate};
         options[4] = {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
         optionsFeature = {LV2_OPTIONS__options, options};
-        features = {world.MapFeature(), world.UnmapFeature(), world.LogFeature(), &optionsFeature,
-                    &boundedFeature, nullptr};
+        features = {world.MapFeature(), world.UnmapFeature(), world.LogFeature(),
+                    &optionsFeature,    &boundedFeature,      nullptr};
     }
 };
 
@@ -606,8 +607,8 @@ void LSRCLV2Effect::ProcessBlock(int32_t frames) {
     }
     if (m_feedTwice) {
         std::copy_n(Input(0), frames, m_spareInput.data());
-        m_instances.front()->Run({Input(0), m_spareInput.data()},
-                                 {Output(0), m_spareOutput.data()}, frames);
+        m_instances.front()->Run({Input(0), m_spareInput.data()}, {Output(0), m_spareOutput.data()},
+                                 frames);
         return;
     }
     std::vector<float*> inputs, outputs;

@@ -46,9 +46,9 @@ struct LLV2Port {
     float defaultValue = 0.0f;
     bool toggled = false;
     bool integer = false;
-    bool latency = false;   // the control output that reports latency
-    bool optional = false;  // lv2:connectionOptional
-    size_t atomBytes = 0;   // AtomIn / AtomOut buffer size
+    bool latency = false;  // the control output that reports latency
+    bool optional = false; // lv2:connectionOptional
+    size_t atomBytes = 0;  // AtomIn / AtomOut buffer size
 };
 
 struct LLV2PluginInfo {
@@ -108,7 +108,7 @@ private:
     void* m_world = nullptr; // LilvWorld
     std::vector<const LLV2PluginInfo*> m_plugins;
     bool m_allRead = false;
-    std::map<std::string, const void*, std::less<>> m_lilvPlugins; // every plug-in
+    std::map<std::string, const void*, std::less<>> m_lilvPlugins;               // every plug-in
     std::map<std::string, std::unique_ptr<LLV2PluginInfo>, std::less<>> m_infos; // null: no effect
     std::map<std::string, LV2_URID, std::less<>> m_urids;
     std::vector<std::unique_ptr<std::string>> m_uris; // by URID - 1
@@ -126,16 +126,14 @@ class LLV2Instance {
 public:
     // Nothing (with the reason) when the plug-in is unusable or does not instantiate.
     static std::unique_ptr<LLV2Instance> Create(const LLV2PluginInfo& info, double sampleRate,
-                                                const LLV2Controls& controls,
-                                                std::string& problem);
+                                                const LLV2Controls& controls, std::string& problem);
     ~LLV2Instance();
     LLV2Instance(const LLV2Instance&) = delete;
     LLV2Instance& operator=(const LLV2Instance&) = delete;
 
     const LLV2PluginInfo& Info() const { return m_info; }
     // Runs `frames` (1 ... 8192) with the audio ports on the given arrays, in port order.
-    void Run(const std::vector<float*>& inputs, const std::vector<float*>& outputs,
-             int32_t frames);
+    void Run(const std::vector<float*>& inputs, const std::vector<float*>& outputs, int32_t frames);
     // Deactivates and activates it again: its state is as new, its control values stay.
     void Restart();
     // The latency it reports (0 without a latency port).
@@ -149,10 +147,10 @@ private:
     LLV2Instance(const LLV2PluginInfo& info, void* instance, double sampleRate);
 
     LLV2PluginInfo m_info;
-    void* m_instance; // LilvInstance
-    std::vector<float> m_controls;           // by port index
+    void* m_instance;                           // LilvInstance
+    std::vector<float> m_controls;              // by port index
     std::vector<std::vector<uint64_t>> m_atoms; // by port index (8-byte aligned)
-    std::vector<std::vector<float>> m_cv;      // by port index
+    std::vector<std::vector<float>> m_cv;       // by port index
     std::vector<uint32_t> m_audioIn, m_audioOut;
     struct LOptions;
     std::unique_ptr<LOptions> m_options;

@@ -23,7 +23,7 @@ namespace sonetto {
 namespace {
 
 bool IsFolder(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -82,7 +82,7 @@ std::vector<std::string> VSTFolderFiles(const std::string& folder) {
         if (name.size() <= 3 || name.compare(name.size() - 3, 3, ".so") != 0)
             continue;
         const std::string path = LPathJoin(folder, name);
-        struct stat info{};
+        struct stat info {};
         if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
             files.push_back(path);
     }
@@ -162,7 +162,8 @@ LVSTEditorForm::LVSTEditorForm(std::string path, std::unique_ptr<LVSTInstance> i
     m_instance->Start(11025.0f, VSTRunSettings(m_path));
     if (!HasEditor())
         for (int32_t i = 0; i < m_instance->Parameters(); ++i)
-            m_rows.push_back({m_instance->Text(vst::kGetParamName, i), m_instance->GetParameter(i)});
+            m_rows.push_back(
+                {m_instance->Text(vst::kGetParamName, i), m_instance->GetParameter(i)});
 }
 
 LVSTEditorForm::~LVSTEditorForm() {
@@ -323,13 +324,14 @@ void LLV2PluginForm::Settings() {
         form.Ok();
 }
 
-LLV2ControlsForm::LLV2ControlsForm(const LLV2PluginInfo& info) : m_uri(info.uri), m_name(info.name) {
+LLV2ControlsForm::LLV2ControlsForm(const LLV2PluginInfo& info)
+    : m_uri(info.uri), m_name(info.name) {
     const LLV2Controls stored = LV2RunControls(info.uri);
     for (const LLV2Port& port : info.ports) {
         if (port.kind != LLV2Port::Kind::ControlIn)
             continue;
-        Row row{port.index,   port.name.empty() ? port.symbol : port.name,
-                port.minimum, port.maximum,
+        Row row{port.index,        port.name.empty() ? port.symbol : port.name,
+                port.minimum,      port.maximum,
                 port.defaultValue, port.toggled,
                 port.integer};
         const auto value = stored.find(port.index);
@@ -363,8 +365,7 @@ void UIWrite(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t
              const void* buffer) {
     // Only plain control values; atom messages to the plug-in are not passed on.
     if (protocol == 0 && size == sizeof(float) && buffer)
-        static_cast<LLV2UIForm*>(controller)->PortWritten(port,
-                                                          *static_cast<const float*>(buffer));
+        static_cast<LLV2UIForm*>(controller)->PortWritten(port, *static_cast<const float*>(buffer));
 }
 
 int UIResize(LV2UI_Feature_Handle handle, int width, int height) {
@@ -420,9 +421,9 @@ bool LLV2UIForm::Open(uintptr_t parent, std::string& problem) {
     m_features->resizeFeature.data = &m_features->resize;
     m_features->instance.data = m_instance->Handle();
     LLV2World& world = LLV2World::Get();
-    m_features->list = {&m_features->parent,      &m_features->resizeFeature, &m_features->idle,
-                        &m_features->instance,    world.MapFeature(),         world.UnmapFeature(),
-                        world.LogFeature(),       nullptr};
+    m_features->list = {
+        &m_features->parent, &m_features->resizeFeature, &m_features->idle,  &m_features->instance,
+        world.MapFeature(),  world.UnmapFeature(),       world.LogFeature(), nullptr};
     LV2UI_Widget widget = nullptr;
     m_handle = descriptor->instantiate(descriptor, m_info.uri.c_str(), m_info.uiBundle.c_str(),
                                        UIWrite, this, &widget, m_features->list.data());
@@ -448,8 +449,8 @@ bool LLV2UIForm::Idle() {
     const auto* descriptor = static_cast<const LV2UI_Descriptor*>(m_descriptor);
     if (!descriptor->extension_data)
         return true;
-    const auto* idle = static_cast<const LV2UI_Idle_Interface*>(
-        descriptor->extension_data(LV2_UI__idleInterface));
+    const auto* idle =
+        static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
     return !idle || !idle->idle || idle->idle(m_handle) == 0;
 }
 

@@ -62,7 +62,7 @@ std::string StampText(const LPluginFileStamp& stamp) {
 }
 
 bool IsRunnableFile(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            ::access(path.c_str(), X_OK) == 0;
 }
@@ -104,9 +104,9 @@ LScanCache ReadCache(const std::string& path) {
             ++end;
         if (end >= lines.size())
             break;
-        const std::string_view reply(lines[i + 1].data(),
-                                     size_t(lines[end].data() + lines[end].size() -
-                                            lines[i + 1].data()));
+        const std::string_view reply(
+            lines[i + 1].data(),
+            size_t(lines[end].data() + lines[end].size() - lines[i + 1].data()));
         const auto result = ParseScanReply(reply);
         if (!result)
             break;
@@ -252,7 +252,7 @@ std::optional<LPluginScanResult> ParseScanReply(std::string_view text) {
 }
 
 std::optional<LPluginFileStamp> PluginFileStamp(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
     return LPluginFileStamp{int64_t{info.st_size},
@@ -280,8 +280,9 @@ std::string PluginScanProgram() {
     const std::string folder = LProgramFolder();
     if (folder.empty())
         return {};
-    for (const std::string& candidate : {LPathJoin(folder, "sonetto-plugin-scan"),
-                                         LPathJoin(folder, "../libexec/sonetto/sonetto-plugin-scan")})
+    for (const std::string& candidate :
+         {LPathJoin(folder, "sonetto-plugin-scan"),
+          LPathJoin(folder, "../libexec/sonetto/sonetto-plugin-scan")})
         if (IsRunnableFile(candidate))
             return candidate;
     return {};
@@ -366,8 +367,7 @@ LProcessResult Process(LProgressDialog& dialog, LPluginScan& scan) {
         LPluginScanOutcome outcome = Judge(run, hung);
         const LPluginTarget& target = scan.targets[run.index];
         if (outcome.status == LPluginScanStatus::kFailed) {
-            LTRACE("Process(LPluginScan) %s %s", target.KeyName().c_str(),
-                   outcome.failure.c_str());
+            LTRACE("Process(LPluginScan) %s %s", target.KeyName().c_str(), outcome.failure.c_str());
             BlacklistPlugin(target);
         } else if (stamps[run.index]) {
             cache[target.KeyName()] = LCacheEntry{*stamps[run.index], outcome.result};

@@ -1,11 +1,11 @@
 #pragma once
 // Plug-in scanning in child processes. Unknown plug-in code first runs when a plug-in is scanned,
 // so the scan is done by `sonetto-plugin-scan` (src/tools), one child per plug-in, several at once,
-// each given 10 s: it loads the plug-in, asks for its name and counts, and gives it a smoke run (open,
-// rate, block, resume, a block of sine, suspend, close). It answers on its standard output with a
-// reply (WriteScanReply). A child that crashes, hangs or gives a bad reply puts the plug-in on the
-// blacklist in the settings (section "PluginBlacklist", the file's path with its size and change
-// time): a blacklisted plug-in is never listed or loaded again, until its file changes.
+// each given 10 s: it loads the plug-in, asks for its name and counts, and gives it a smoke run
+// (open, rate, block, resume, a block of sine, suspend, close). It answers on its standard output
+// with a reply (WriteScanReply). A child that crashes, hangs or gives a bad reply puts the plug-in
+// on the blacklist in the settings (section "PluginBlacklist", the file's path with its size and
+// change time): a blacklisted plug-in is never listed or loaded again, until its file changes.
 //
 // Replies are kept in a cache file under the same key, so a folder is scanned once; a listing from
 // the cache starts no child and loads nothing. The program's start loads no plug-in: scans happen
@@ -99,11 +99,11 @@ struct LPluginScanOutcome {
 // take it; the rest run in children.
 struct LPluginScan {
     std::vector<LPluginTarget> targets;
-    std::string program;        // the scan program; empty: PluginScanProgram()
-    int timeoutMs = 10000;      // per child
-    int parallel = 0;           // children at once; 0: one per processor, at most 8
-    std::string cacheFile;      // empty: PluginScanCacheFile()
-    std::vector<std::string> environment; // extra "NAME=value" for the children (tests)
+    std::string program;                      // the scan program; empty: PluginScanProgram()
+    int timeoutMs = 10000;                    // per child
+    int parallel = 0;                         // children at once; 0: one per processor, at most 8
+    std::string cacheFile;                    // empty: PluginScanCacheFile()
+    std::vector<std::string> environment;     // extra "NAME=value" for the children (tests)
     std::vector<LPluginScanOutcome> outcomes; // one per target, filled by the scan
 };
 

@@ -123,9 +123,9 @@ std::unique_ptr<LVSTInstance> LVSTInstance::Create(vst::LVSTEntry entry, std::st
         return nullptr;
     }
     std::unique_ptr<LVSTInstance> instance(new LVSTInstance(effect));
-    if (effect->numParams < 0 || effect->numParams > kMaxVSTParameters ||
-        effect->numInputs < 0 || effect->numInputs > kMaxVSTChannels ||
-        effect->numOutputs < 0 || effect->numOutputs > kMaxVSTChannels) {
+    if (effect->numParams < 0 || effect->numParams > kMaxVSTParameters || effect->numInputs < 0 ||
+        effect->numInputs > kMaxVSTChannels || effect->numOutputs < 0 ||
+        effect->numOutputs > kMaxVSTChannels) {
         problem = "The plug-in reports impossible counts of parameters, inputs or outputs.";
         return nullptr; // closed by the wrapper's destructor
     }

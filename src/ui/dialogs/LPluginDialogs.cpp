@@ -156,19 +156,17 @@ LVSTEditor::LVSTEditor(QWidget* parent, LVSTEditorForm& form) : QDialog(parent),
         m_parameters->setSelectionBehavior(QAbstractItemView::SelectRows);
         m_parameters->setHeaderLabels({"Parameter Name", "Value"});
         for (const LVSTEditorForm::Row& row : form.Rows())
-            m_parameters->addTopLevelItem(new QTreeWidgetItem(
-                {Q(row.name), Q(LVSTEditorForm::ValueText(row.value))}));
+            m_parameters->addTopLevelItem(
+                new QTreeWidgetItem({Q(row.name), Q(LVSTEditorForm::ValueText(row.value))}));
         m_parameters->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-        connect(m_parameters, &QTreeWidget::itemDoubleClicked, this,
-                [this](QTreeWidgetItem* item) {
-                    const auto row = size_t(m_parameters->indexOfTopLevelItem(item));
-                    LTextEditValues edit{"Please input the new value",
-                                         item->text(1).toStdString()};
-                    if (!RunMarkDialog(this, edit))
-                        return;
-                    m_form.SetRowText(row, edit.text);
-                    item->setText(1, Q(LVSTEditorForm::ValueText(m_form.Rows()[row].value)));
-                });
+        connect(m_parameters, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+            const auto row = size_t(m_parameters->indexOfTopLevelItem(item));
+            LTextEditValues edit{"Please input the new value", item->text(1).toStdString()};
+            if (!RunMarkDialog(this, edit))
+                return;
+            m_form.SetRowText(row, edit.text);
+            item->setText(1, Q(LVSTEditorForm::ValueText(m_form.Rows()[row].value)));
+        });
         layout->addWidget(m_parameters, 1);
         resize(420, 360);
     }
@@ -238,7 +236,8 @@ void LSELV2PluginDlg::ShowSelection() {
     m_settings->setEnabled(m_form.CanConfigure());
     const int index = m_list->currentIndex();
     const auto& entries = m_form.Entries();
-    const bool disabled = index >= 0 && size_t(index) < entries.size() && !entries[size_t(index)].enabled;
+    const bool disabled =
+        index >= 0 && size_t(index) < entries.size() && !entries[size_t(index)].enabled;
     m_reason->setText(disabled ? Q(entries[size_t(index)].reason) : QString());
     m_reason->setVisible(disabled);
 }

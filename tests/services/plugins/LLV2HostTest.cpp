@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "LPluginTestSupport.h"
 #include "plugins/LPluginEffects.h"
 #include "plugins/LPluginForms.h"
 #include "process/LHeadlessProgress.h"
 #include "support/LCutTankFolder.h"
-#include "LPluginTestSupport.h"
 #include "support/LScriptedUserInterface.h"
 #include "support/LTempSettings.h"
 
@@ -32,7 +32,8 @@ protected:
             return INT32_MAX;
         int32_t most = 0;
         for (size_t i = 0; i < in.size(); ++i)
-            most = std::max(most, std::abs(out[i] - static_cast<int32_t>(std::trunc(in[i] * gain)) - add));
+            most = std::max(
+                most, std::abs(out[i] - static_cast<int32_t>(std::trunc(in[i] * gain)) - add));
         return most;
     }
 

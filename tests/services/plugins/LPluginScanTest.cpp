@@ -8,11 +8,11 @@
 
 #include <map>
 
+#include "LPluginTestSupport.h"
 #include "controller/LUserInterface.h"
 #include "plugins/LPluginForms.h"
 #include "plugins/LPluginScan.h"
 #include "process/LHeadlessProgress.h"
-#include "LPluginTestSupport.h"
 #include "support/LScriptedUserInterface.h"
 #include "support/LTempSettings.h"
 
@@ -40,22 +40,22 @@ TEST(PluginScanReply, ReadsBackWhatItWritesAndRefusesAnythingElse) {
 
     const std::string head = "sonetto-plugin-scan 1\n";
     const std::vector<std::string> bads = {
-             std::string(),
-             head + "accepted 1\n",                                  // no end
-             head + "end\n",                                         // no accepted
-             "sonetto-plugin-scan 2\naccepted 1\nend\n",             // another version
-             head + "accepted 1\naccepted 1\nend\n",                 // a key twice
-             head + "accepted 2\nend\n",                             // not a flag
-             head + "accepted 1\ninputs 65\nend\n",                  // out of range
-             head + "accepted 1\ninputs -1\nend\n",                  //
-             head + "accepted 1\nparameters 2147483647\nend\n",      //
-             head + "accepted 1\ninputs 2x\nend\n",                  // not a number
-             head + "accepted 1\ncolour red\nend\n",                 // unknown key
-             head + "accepted 1\nname a\tb\nend\n",                  // a control character
-             head + "accepted 1\nend\ntrailing\n",                   // text after the end
-             head + "accepted 1\nname " + std::string(512, 'n') + "\nend\n",
-             head + "accepted 1\n" + std::string(70000, ' ') + "\nend\n",
-         };
+        std::string(),
+        head + "accepted 1\n",                             // no end
+        head + "end\n",                                    // no accepted
+        "sonetto-plugin-scan 2\naccepted 1\nend\n",        // another version
+        head + "accepted 1\naccepted 1\nend\n",            // a key twice
+        head + "accepted 2\nend\n",                        // not a flag
+        head + "accepted 1\ninputs 65\nend\n",             // out of range
+        head + "accepted 1\ninputs -1\nend\n",             //
+        head + "accepted 1\nparameters 2147483647\nend\n", //
+        head + "accepted 1\ninputs 2x\nend\n",             // not a number
+        head + "accepted 1\ncolour red\nend\n",            // unknown key
+        head + "accepted 1\nname a\tb\nend\n",             // a control character
+        head + "accepted 1\nend\ntrailing\n",              // text after the end
+        head + "accepted 1\nname " + std::string(512, 'n') + "\nend\n",
+        head + "accepted 1\n" + std::string(70000, ' ') + "\nend\n",
+    };
     for (const std::string& bad : bads)
         EXPECT_FALSE(ParseScanReply(bad)) << bad.substr(0, 80);
 }

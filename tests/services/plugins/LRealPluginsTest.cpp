@@ -24,8 +24,8 @@ constexpr const char* kLspLv2 = "http://lsp-plug.in/plugins/lv2/";
 
 class RealPluginsTest : public ::testing::Test {
 protected:
-    template <class Record> std::vector<int32_t> Apply(Record record, const std::vector<int32_t>& in,
-                                                      uint8_t channels) {
+    template <class Record>
+    std::vector<int32_t> Apply(Record record, const std::vector<int32_t>& in, uint8_t channels) {
         LCutListAudio document = MakeDocument(in, 44100, channels);
         record.document = &document;
         LHeadlessProgress progress("Applying");
@@ -55,8 +55,8 @@ protected:
 
 TEST_F(RealPluginsTest, LspCompressorIsTheSameThroughBothHosts) {
     const std::vector<int32_t> in = Noise(441000, 2, 21);
-    const std::vector<int32_t> vst =
-        Apply(ProcessApplyVSTEffect{nullptr, std::string(kLspVst) + "/compressor-stereo.so"}, in, 2);
+    const std::vector<int32_t> vst = Apply(
+        ProcessApplyVSTEffect{nullptr, std::string(kLspVst) + "/compressor-stereo.so"}, in, 2);
     const std::vector<int32_t> lv2 = LV2(std::string(kLspLv2) + "compressor_stereo", in, 2);
     ASSERT_EQ(vst.size(), in.size());
     EXPECT_EQ(vst, lv2) << "bit-identical";
@@ -74,9 +74,10 @@ TEST_F(RealPluginsTest, LspEqualizerHalvesAndMatchesLv2apply) {
     std::vector<int16_t> pcm;
     for (int32_t s : in)
         pcm.push_back(static_cast<int16_t>(s / 16));
-    WriteFileBytes(files.File("in.wav"), LWavBuilder().Fmt(1, 2, 44100, 16).Data(Le16Bytes(pcm)).Build());
-    ASSERT_EQ(RunProgram({"lv2apply", "-i", files.File("in.wav"), "-o", files.File("out.wav"),
-                          "-c", "g_out", "0.5", uri}),
+    WriteFileBytes(files.File("in.wav"),
+                   LWavBuilder().Fmt(1, 2, 44100, 16).Data(Le16Bytes(pcm)).Build());
+    ASSERT_EQ(RunProgram({"lv2apply", "-i", files.File("in.wav"), "-o", files.File("out.wav"), "-c",
+                          "g_out", "0.5", uri}),
               0);
     const std::vector<int32_t> peer = SoxDecode32(files.File("out.wav"));
     ASSERT_EQ(peer.size(), ours.size());
@@ -109,7 +110,8 @@ TEST_F(RealPluginsTest, X42NodelayIsExactAfterItsFirstBlockWithItsLatencyTakenOu
 
 TEST_F(RealPluginsTest, ACalfEqualizerRuns) {
     const std::vector<int32_t> in = Noise(20000, 2, 10);
-    const std::vector<int32_t> out = LV2("http://calf.sourceforge.net/plugins/Equalizer5Band", in, 2);
+    const std::vector<int32_t> out =
+        LV2("http://calf.sourceforge.net/plugins/Equalizer5Band", in, 2);
     EXPECT_EQ(out.size(), in.size());
 }
 

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "LPluginTestSupport.h"
 #include "plugins/LPluginEffects.h"
 #include "plugins/LPluginForms.h"
 #include "plugins/LSRCVSTPlugin.h"
 #include "process/LHeadlessProgress.h"
 #include "support/LCutTankFolder.h"
-#include "LPluginTestSupport.h"
 #include "support/LScriptedUserInterface.h"
 #include "support/LTempSettings.h"
 
@@ -36,7 +36,8 @@ protected:
             most = std::max(most, std::abs(a[i] - b[i]));
         return a.size() == b.size() ? most : INT32_MAX;
     }
-    static std::vector<int32_t> Scaled(const std::vector<int32_t>& in, double gain, int32_t add = 0) {
+    static std::vector<int32_t> Scaled(const std::vector<int32_t>& in, double gain,
+                                       int32_t add = 0) {
         std::vector<int32_t> out(in.size());
         for (size_t i = 0; i < in.size(); ++i)
             out[i] = static_cast<int32_t>(std::trunc(in[i] * gain)) + add;
@@ -59,8 +60,8 @@ TEST_F(VSTHostTest, GainAndOffsetAreExactInEveryChannelLayout) {
     };
     const Case cases[] = {
         {"gain", 2, 0.5, 0, 1},
-        {"gain", 1, 0.5, 0, 1},  // the channel on both inputs, output 0 kept
-        {"mono", 2, 0.5, 0, 2},  // one instance per channel
+        {"gain", 1, 0.5, 0, 1}, // the channel on both inputs, output 0 kept
+        {"mono", 2, 0.5, 0, 2}, // one instance per channel
         {"mono", 1, 0.5, 0, 1},
         {"main_only", 2, 0.5, 0, 1},
         {"dc", 2, 0.5, 131068, 1}, // 0.25 of full scale
@@ -82,17 +83,16 @@ TEST_F(VSTHostTest, EveryBlockIsAnnouncedWithItsOwnSize) {
     for (const int32_t frames : {1, 8192, 8193, 20000}) {
         log.Clear();
         {
-            LCutListAudio document = MakeDocument(
-                std::vector<int32_t>(all.begin(), all.begin() + frames * 2), 44100, 2);
+            LCutListAudio document =
+                MakeDocument(std::vector<int32_t>(all.begin(), all.begin() + frames * 2), 44100, 2);
             LSRCVSTPlugin source(document.OpenSource(), TestVST("gain"), {});
             ASSERT_TRUE(source.IsOk());
             std::vector<int32_t> buffer(size_t{kBlockFrames} * 2);
             for (int32_t done = 0; done < frames; done += kBlockFrames)
                 source.Read(buffer.data(), std::min(kBlockFrames, frames - done));
         }
-        std::vector<std::string> expected = {"entry",           "dispatch 0 0 0",
-                                             "dispatch 12 0 0", "dispatch 10 0 0",
-                                             "dispatch 12 0 1"};
+        std::vector<std::string> expected = {"entry", "dispatch 0 0 0", "dispatch 12 0 0",
+                                             "dispatch 10 0 0", "dispatch 12 0 1"};
         for (int32_t done = 0; done < frames; done += kBlockFrames) {
             const int32_t n = std::min(kBlockFrames, frames - done);
             for (const std::string& line :
@@ -143,12 +143,8 @@ TEST_F(VSTHostTest, NaNGivesZeroAndHugeValuesAreHeldBeforeScaling) {
     const struct {
         float in;
         LSample out;
-    } values[] = {{1.0f, 524272},
-                  {-1.0f, -524272},
-                  {0.5f, 262136},
-                  {std::nanf(""), 0},
-                  {1e30f, 2147418112},
-                  {-1e30f, -2147418112},
+    } values[] = {{1.0f, 524272},        {-1.0f, -524272},    {0.5f, 262136},
+                  {std::nanf(""), 0},    {1e30f, 2147418112}, {-1e30f, -2147418112},
                   {INFINITY, 2147418112}};
     for (const auto& v : values)
         EXPECT_EQ(PluginSampleOut(v.in), v.out) << v.in;

@@ -28,7 +28,8 @@ struct Plugin {
 };
 
 template <Kind K>
-LV2_Handle Instantiate(const LV2_Descriptor*, double, const char*, const LV2_Feature* const* features) {
+LV2_Handle Instantiate(const LV2_Descriptor*, double, const char*,
+                       const LV2_Feature* const* features) {
     if (K == Kind::Crash)
         std::raise(SIGSEGV);
     const LV2_URID_Map* map = nullptr;
@@ -46,19 +47,32 @@ LV2_Handle Instantiate(const LV2_Descriptor*, double, const char*, const LV2_Fea
 void Connect(LV2_Handle handle, uint32_t port, void* data) {
     auto* p = static_cast<Plugin*>(handle);
     switch (port) {
-    case 0: p->in[0] = static_cast<const float*>(data); break;
-    case 1: p->in[1] = static_cast<const float*>(data); break;
-    case 2: p->out[0] = static_cast<float*>(data); break;
-    case 3: p->out[1] = static_cast<float*>(data); break;
-    case 4: p->gain = static_cast<const float*>(data); break;
+    case 0:
+        p->in[0] = static_cast<const float*>(data);
+        break;
+    case 1:
+        p->in[1] = static_cast<const float*>(data);
+        break;
+    case 2:
+        p->out[0] = static_cast<float*>(data);
+        break;
+    case 3:
+        p->out[1] = static_cast<float*>(data);
+        break;
+    case 4:
+        p->gain = static_cast<const float*>(data);
+        break;
     case 5:
         if (p->kind == Kind::Latency)
             p->latency = static_cast<float*>(data);
         else
             p->atomIn = static_cast<const LV2_Atom_Sequence*>(data);
         break;
-    case 6: p->atomOut = static_cast<LV2_Atom_Sequence*>(data); break;
-    default: break;
+    case 6:
+        p->atomOut = static_cast<LV2_Atom_Sequence*>(data);
+        break;
+    default:
+        break;
     }
 }
 
@@ -68,7 +82,8 @@ void Run(LV2_Handle handle, uint32_t frames) {
     if (p->kind == Kind::Atom) {
         pass = p->atomIn && p->atomIn->atom.type == p->sequence &&
                p->atomIn->atom.size == sizeof(LV2_Atom_Sequence_Body) && p->atomOut &&
-               p->atomOut->atom.type == p->chunk && p->atomOut->atom.size >= 8192 - sizeof(LV2_Atom);
+               p->atomOut->atom.type == p->chunk &&
+               p->atomOut->atom.size >= 8192 - sizeof(LV2_Atom);
         if (p->atomOut) {
             p->atomOut->atom.type = p->sequence;
             p->atomOut->atom.size = sizeof(LV2_Atom_Sequence_Body);
@@ -98,7 +113,9 @@ void Cleanup(LV2_Handle handle) {
 }
 
 #define SONETTO_TEST_DESCRIPTOR(uri, kind)                                                         \
-    LV2_Descriptor{uri, Instantiate<kind>, Connect, nullptr, Run, nullptr, Cleanup, nullptr}
+    LV2_Descriptor {                                                                               \
+        uri, Instantiate<kind>, Connect, nullptr, Run, nullptr, Cleanup, nullptr                   \
+    }
 
 const LV2_Descriptor kDescriptors[] = {
     SONETTO_TEST_DESCRIPTOR("urn:sonetto:test:gain", Kind::Gain),

@@ -1,9 +1,9 @@
-// The tests' own VST 2 plug-in, built once per variant (SONETTO_TEST_VARIANT_...): a gain (parameter
-// 0, default 0.5) that writes every call it gets into the file named by SONETTO_TEST_VST_LOG, one
-// line each ("entry", "dispatch OPCODE INDEX VALUE", "process FRAMES", "unload"). The variants
-// change one thing each: a DC offset, a latency of 64 frames, a mono layout, crashes, a hang,
-// impossible counts, four inputs for two outputs, a wrong magic, no replacing process, NaN output, program chunks, an X11
-// editor, an entry named only "main".
+// The tests' own VST 2 plug-in, built once per variant (SONETTO_TEST_VARIANT_...): a gain
+// (parameter 0, default 0.5) that writes every call it gets into the file named by
+// SONETTO_TEST_VST_LOG, one line each ("entry", "dispatch OPCODE INDEX VALUE", "process FRAMES",
+// "unload"). The variants change one thing each: a DC offset, a latency of 64 frames, a mono
+// layout, crashes, a hang, impossible counts, four inputs for two outputs, a wrong magic, no
+// replacing process, NaN output, program chunks, an X11 editor, an entry named only "main".
 #include <signal.h>
 #include <unistd.h>
 
@@ -80,8 +80,8 @@ intptr_t Dispatch(LVSTEffect* effect, int32_t opcode, int32_t index, intptr_t va
         *static_cast<void**>(ptr) = plugin->chunk.data();
         return intptr_t(plugin->chunk.size());
     case kSetChunk:
-        plugin->gain = std::strtof(std::string(static_cast<const char*>(ptr), size_t(value)).c_str(),
-                                   nullptr);
+        plugin->gain =
+            std::strtof(std::string(static_cast<const char*>(ptr), size_t(value)).c_str(), nullptr);
         return 1;
 #ifdef SONETTO_TEST_VARIANT_EDITOR
     case kEditGetRect:
@@ -216,8 +216,8 @@ __attribute__((destructor)) void Unloaded() {
 
 #ifdef SONETTO_TEST_VARIANT_MAIN_ONLY
 // Older plug-ins export only "main".
-extern "C" __attribute__((visibility("default"))) LVSTEffect* LegacyMain(LVSTHostCallback host)
-    __asm__("main");
+extern "C" __attribute__((visibility("default"))) LVSTEffect*
+LegacyMain(LVSTHostCallback host) __asm__("main");
 extern "C" LVSTEffect* LegacyMain(LVSTHostCallback host) {
     return Create(host);
 }

@@ -388,9 +388,6 @@ private:
     // The whole command of an effect without a dialog.
     void RunEffect(int command,
                    const std::function<LProcessResult(LProgressDialog&, const LEfRange&)>& pass);
-    // The start of a plug-in command: the active document with the whole file selected when
-    // nothing is (playback goes on); nullptr without a document.
-    LSEFile* PluginDocument();
     // The rest of a plug-in command once its plug-in is chosen: the pass over a copy of the
     // selection, then the undo point and the paste over the selection.
     template <class Record>

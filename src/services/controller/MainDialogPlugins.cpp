@@ -1,7 +1,8 @@
 // MainDialog: the plug-in effects of the Effects menu, "LV2 Effects..." and "VST Plugins...". They
-// depart from the other effects' skeleton in one point: the plug-in runs over a copy of the
-// selection in a document of its own, and the undo point is recorded and the selection replaced
-// only after a complete pass, so a plug-in that fails or is cancelled leaves no undo entry.
+// start as every effect does (EffectDocument) and depart from the skeleton in one point: the
+// plug-in runs over a copy of the selection in a document of its own, and the undo point is
+// recorded and the selection replaced only after a complete pass, so a plug-in that fails or is
+// cancelled leaves no undo entry.
 #include "controller/LCommandIds.h"
 #include "controller/MainDialog.h"
 #include "controller/MainDialogProcess.h"
@@ -22,30 +23,14 @@ void MainDialog::RunPluginEffect(const LEffect& effect, LSEFile& file, Record re
         return;
     if (RefuseGrowth(file.audio.CheckPasteOver(start, end, copy)))
         return;
-    // The player may be reading what is about to be replaced.
-    PlayerStop();
     StartModifyCurrentFile(effect.undoName);
     file.audio.EfPasteOver(start, end, copy);
     EndModifyCurrentFile(start, file.audio.GetSampleRate() / 2);
 }
 
-LSEFile* MainDialog::PluginDocument() {
-    LSEFile* file = m_active;
-    if (!file)
-        return nullptr;
-    // Playback goes on while the plug-in is chosen and set up.
-    file->ClampSelection();
-    if (!file->HasSelection()) {
-        file->SetSelection(0, file->audio.GetEndSample(), file->cursor);
-        file->ShowWhole();
-        RefreshActive();
-    }
-    return file;
-}
-
 void MainDialog::CmVSTPlugin() {
     const LEffect& effect = EffectOf(cmd::kVSTPlugins);
-    LSEFile* file = PluginDocument();
+    LSEFile* file = EffectDocument(effect);
     if (!file)
         return;
     LVSTPluginForm form(m_ui);
@@ -58,7 +43,7 @@ void MainDialog::CmVSTPlugin() {
 
 void MainDialog::CmLV2Effects() {
     const LEffect& effect = EffectOf(cmd::kLV2Effects);
-    LSEFile* file = PluginDocument();
+    LSEFile* file = EffectDocument(effect);
     if (!file)
         return;
     LLV2PluginForm form(m_ui);

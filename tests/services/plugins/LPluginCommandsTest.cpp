@@ -95,7 +95,7 @@ TEST_F(PluginCommandsTest, CancelFailureOrAPlugInThatDoesNotLoadChangeNothing) {
         << ui.progressErrors[0];
     // The progress window's Cancel (the listing comes from the cache then, without a window).
     ASSERT_EQ(::unlink(gain.c_str()), 0);
-    ASSERT_EQ(::symlink(TestVST("mono").c_str(), folder.Path("mono").c_str()), 0);
+    folder.Add("mono");
     ui.CancelDialog(LDialogId::VSTPlugin);
     dialog.ExecuteCommand(cmd::kVSTPlugins);
     ChooseVST("Sonetto Test Gain");

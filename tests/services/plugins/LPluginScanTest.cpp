@@ -137,7 +137,7 @@ TEST_F(PluginScanTest, EveryVariantHasItsOutcomeAndFailuresStayBlacklisted) {
     changed.cacheFile = scan.cacheFile;
     changed.program = "/nonexistent/sonetto-plugin-scan";
     const timespec times[2] = {{0, UTIME_NOW}, {1000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, TestVST("crash_entry").c_str(), times, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, changed.targets[0].path.c_str(), times, 0), 0);
     EXPECT_FALSE(IsPluginBlacklisted(changed.targets[0]));
     EXPECT_EQ(RunProcess(progress, changed), LProcessResult::kFailed)
         << "a changed file needs a child, and the program is missing";

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -27,12 +28,17 @@ inline std::string TestVST(const std::string& variant) {
     return std::string(SONETTO_TEST_VST_DIR) + "/" + variant + ".so";
 }
 
-// A folder holding links to some of the VST variants.
+// A folder holding copies of some of the VST variants (copies, so that a test may change or
+// replace them while other tests use the built ones).
 class LVSTFolder {
 public:
     explicit LVSTFolder(const std::vector<std::string>& variants) {
         for (const std::string& variant : variants)
-            EXPECT_EQ(::symlink(TestVST(variant).c_str(), Path(variant).c_str()), 0) << variant;
+            Add(variant);
+    }
+    void Add(const std::string& variant) const {
+        std::error_code error;
+        EXPECT_TRUE(std::filesystem::copy_file(TestVST(variant), Path(variant), error)) << variant;
     }
     const std::string& Folder() const { return m_dir.Path(); }
     std::string Path(const std::string& variant) const { return m_dir.File(variant + ".so"); }

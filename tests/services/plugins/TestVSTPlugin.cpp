@@ -160,12 +160,16 @@ LVSTEffect* Create(LVSTHostCallback host) {
 #endif
     if (!host || host(nullptr, kHostVersion, 0, 0, nullptr, 0.0f) != 2)
         return nullptr;
-    auto* plugin = new Plugin;
-    LVSTEffect& e = plugin->effect;
-    e.magic = kMagic;
 #ifdef SONETTO_TEST_VARIANT_WRONG_MAGIC
-    e.magic = 0x12345678;
+    // A host cannot close a record without the magic: it lives as long as the library.
+    static Plugin unclosable;
+    Plugin* plugin = &unclosable;
+    plugin->effect.magic = 0x12345678;
+#else
+    auto* plugin = new Plugin;
+    plugin->effect.magic = kMagic;
 #endif
+    LVSTEffect& e = plugin->effect;
     e.dispatcher = Dispatch;
     e.setParameter = SetParameter;
     e.getParameter = GetParameter;

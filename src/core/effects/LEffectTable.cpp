@@ -36,6 +36,9 @@ constexpr LEffect kEffects[] = {
     {4008, "Envelope", "Envelope", 11, "Envelope", {}, {}, "", "envelope.dat", false},
     {4022, "Stereo Pan", "Stereo Pan", 41, "Stereo Pan", kStereoPanParameters, {}, "", "", true},
     {4017, "DC Offset Correction", "DC Offset Correction", 0, "", {}, {}, "", "", false},
+    // The plug-in effects: their dialogs pick the plug-in; its settings live in the plug-in.
+    {4019, "LV2 Effects", "Applying LV2 Effect", 38, "LV2 Plugins", {}, {}, "", "", false},
+    {4020, "VST Effects", "Applying VST Effect", 36, "VST Plugin", {}, {}, "", "", false},
 };
 // clang-format on
 

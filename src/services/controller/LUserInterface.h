@@ -26,9 +26,14 @@
 
 namespace sonetto {
 
+class LLV2ControlsForm;
+class LLV2PluginForm;
+class LLV2UIForm;
 class LRecordTarget;
 class LSelectKeysMacroForm;
 class LSettingsSheet;
+class LVSTEditorForm;
+class LVSTPluginForm;
 
 enum class LMessageIcon { None, Information, Question, Exclamation, Error };
 enum class LMessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -80,6 +85,11 @@ enum class LDialogId {
     SendFile,
     Password,
     TextToSpeech,
+    VSTPlugin,
+    VSTEditor,
+    LV2Plugin,
+    LV2Controls,
+    LV2UI,
 };
 
 // Dialog 12 "New File": "Sample Rate:" combo box, "Mono (Single)" / "Stereo (Dual)". The options
@@ -279,14 +289,46 @@ struct LTTSInputValues {
     int voiceIndex = 0;
 };
 
-using LDialogValues =
-    std::variant<LNewFileValues, LInsertSilenceValues, LRepeatLoopValues, LConvertSampleRateValues,
-                 LSelectRegionValues, LRawSettingsValues, LWaveFormatValues, LMP3EncodeValues,
-                 LOggEncodeValues, LFlacEncodeValues, LAACEncodeValues, LAmplifyValues,
-                 LNormalizeValues, LEnvelopeValues, LStereoPanValues, LTextEditValues,
-                 LAudioTagValues, LSelectToBookmarkValues, LExportRegionsValues,
-                 LAssembleRegionsValues, LSettingsValues, LSelectKeysMacroValues,
-                 LAddKeysCommandValues, LSendFileValues, LPasswordValues, LTTSInputValues>;
+// The plug-in dialogs on their forms (plugins/LPluginForms.h), whose buttons act on the form while
+// the dialog is open. Dialog 36 "VST Plugin": "DLLs Folder" (id103) with "..." (id104), the
+// plug-in list (id101), "Settings" (id102); OK only with an entry selected.
+struct LVSTPluginValues {
+    static constexpr LDialogId kId = LDialogId::VSTPlugin;
+    LVSTPluginForm* form = nullptr;
+};
+// "VST Configuration" (LVSTEditor): the parameter list (id101, "Parameter Name" and "Value"), or
+// the plug-in's own editor in the dialog, which then ends through its close box.
+struct LVSTEditorValues {
+    static constexpr LDialogId kId = LDialogId::VSTEditor;
+    LVSTEditorForm* form = nullptr;
+};
+// Dialog 38 "LV2 Plugins": the plug-in list (id101), disabled entries with their reason, and
+// "Settings" (id102); OK only with an enabled entry selected.
+struct LLV2PluginValues {
+    static constexpr LDialogId kId = LDialogId::LV2Plugin;
+    LLV2PluginForm* form = nullptr;
+};
+// The generic dialog of an LV2 plug-in's control inputs; OK keeps the values for the run.
+struct LLV2ControlsValues {
+    static constexpr LDialogId kId = LDialogId::LV2Controls;
+    LLV2ControlsForm* form = nullptr;
+};
+// An LV2 plug-in's own X11 interface in a dialog that ends through its close box. `failed` says
+// the interface could not be shown (the generic dialog is shown instead).
+struct LLV2UIValues {
+    static constexpr LDialogId kId = LDialogId::LV2UI;
+    LLV2UIForm* form = nullptr;
+    bool failed = false;
+};
+
+using LDialogValues = std::variant<
+    LNewFileValues, LInsertSilenceValues, LRepeatLoopValues, LConvertSampleRateValues,
+    LSelectRegionValues, LRawSettingsValues, LWaveFormatValues, LMP3EncodeValues, LOggEncodeValues,
+    LFlacEncodeValues, LAACEncodeValues, LAmplifyValues, LNormalizeValues, LEnvelopeValues,
+    LStereoPanValues, LTextEditValues, LAudioTagValues, LSelectToBookmarkValues,
+    LExportRegionsValues, LAssembleRegionsValues, LSettingsValues, LSelectKeysMacroValues,
+    LAddKeysCommandValues, LSendFileValues, LPasswordValues, LTTSInputValues, LVSTPluginValues,
+    LVSTEditorValues, LLV2PluginValues, LLV2ControlsValues, LLV2UIValues>;
 
 inline LDialogId DialogIdOf(const LDialogValues& values) {
     return std::visit([](const auto& v) { return v.kId; }, values);

@@ -171,6 +171,11 @@ public:
     void CmStereoPan();
     void CmReverse();
     void CmDCOffsetCorrection();
+    // The plug-in effects (MainDialogPlugins.cpp): the plug-in chosen in its dialog runs over a
+    // copy of the selection; only a complete pass records the undo point and replaces the
+    // selection.
+    void CmVSTPlugin();
+    void CmLV2Effects();
     // A recent-file item (1050 ... 1060): stops the player and opens the slot's file.
     void OpenRecentFile(int id);
 
@@ -432,6 +437,10 @@ private:
     // The whole command of an effect without a dialog.
     void RunEffect(int command,
                    const std::function<LProcessResult(LProgressDialog&, const LEfRange&)>& pass);
+    // The rest of a plug-in command once its plug-in is chosen: the pass over a copy of the
+    // selection, then the undo point and the paste over the selection.
+    template <class Record>
+    void RunPluginEffect(const LEffect& effect, LSEFile& file, Record record);
     // The main window is to close: every check has been passed.
     void CloseMainWindow();
 

@@ -20,6 +20,7 @@
 #include "dialogs/LFormatDialogs.h"
 #include "dialogs/LMarkDialogs.h"
 #include "dialogs/LMarkListWindows.h"
+#include "dialogs/LPluginDialogs.h"
 #include "dialogs/LRecordDlg.h"
 #include "dialogs/LSendDialogs.h"
 #include "dialogs/LSettingsDialogs.h"
@@ -578,6 +579,8 @@ bool LQtMainView::RunDialog(LDialogValues& values) {
                                  std::is_same_v<T, LExportRegionsValues> ||
                                  std::is_same_v<T, LAssembleRegionsValues>) {
                 return RunMarkDialog(owner, v);
+            } else if constexpr (requires { RunPluginDialog(owner, v); }) {
+                return RunPluginDialog(owner, v);
             } else if constexpr (std::is_same_v<T, LSettingsValues> ||
                                  std::is_same_v<T, LSelectKeysMacroValues> ||
                                  std::is_same_v<T, LAddKeysCommandValues>) {
